@@ -1,0 +1,55 @@
+include_guard(GLOBAL)
+
+# velvane_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
+# One GoogleTest executable; every test case becomes its own ctest entry.
+# Label "threads" marks tests that the ThreadSanitizer build runs.
+function(velvane_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+endfunction()
+
+# velvane_bench(<name> SOURCES <files...> LIBS <libs...>)
+function(velvane_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# velvane_identity(<target> <bundle suffix>)
+# Compiles the deliverable's identity (its bundle-identifier suffix) into <target>.
+function(velvane_identity target suffix)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/framework/src/identity.cpp)
+  target_compile_definitions(${target} PRIVATE LX_BUNDLE_SUFFIX="${suffix}")
+endfunction()
+
+# velvane_deliverable(<target> OUTPUT <path relative to the build dir> SUFFIX <bundle suffix>
+#                     EXPORTS <symbols...> SOURCES <files...> LIBS <libs...>)
+# A host plug-in: a shared library exporting only the named entry points.
+function(velvane_deliverable target)
+  cmake_parse_arguments(D "" "OUTPUT;SUFFIX" "EXPORTS;SOURCES;LIBS" ${ARGN})
+  add_library(${target} MODULE ${D_SOURCES})
+  velvane_identity(${target} ${D_SUFFIX})
+  target_link_libraries(${target} PRIVATE ${D_LIBS})
+  set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
+  set(globals "")
+  foreach(sym ${D_EXPORTS})
+    string(APPEND globals "    ${sym};\n")
+  endforeach()
+  file(WRITE "${map}" "{\n  global:\n${globals}  local: *;\n};\n")
+  get_filename_component(out_dir "${CMAKE_BINARY_DIR}/${D_OUTPUT}" DIRECTORY)
+  get_filename_component(out_name "${D_OUTPUT}" NAME)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX "" OUTPUT_NAME "${out_name}"
+    LIBRARY_OUTPUT_DIRECTORY "${out_dir}"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS "${map}")
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${map}" -Wl,--exclude-libs,ALL)
+  if(NOT VELVANE_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

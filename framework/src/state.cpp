@@ -1,0 +1,148 @@
+// State blob and undo ring of ccomponent_v1.
+#include "lx1/state.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lx1/component.h"
+
+namespace lx1 {
+
+int64_t state_record_count(std::span<const uint8_t> blob) noexcept {
+  if (blob.size() <= state_header_size) return -1;
+  uint32_t magic;
+  std::memcpy(&magic, blob.data(), 4);
+  if (magic != state_magic) return -1;
+  int32_t count;
+  std::memcpy(&count, blob.data() + 4, 4);
+  if (count <= 0) return 0;
+  // Never trust the count beyond the records the bytes really hold.
+  const int64_t present = static_cast<int64_t>((blob.size() - state_header_size) / state_record_size);
+  return std::min<int64_t>(count, present);
+}
+
+state_record read_state_record(std::span<const uint8_t> blob, size_t i) noexcept {
+  state_record r;
+  const uint8_t* at = blob.data() + state_header_size + i * state_record_size;
+  std::memcpy(&r.record, at, sizeof r.record);
+  std::memcpy(&r.id, at + sizeof r.record, 4);
+  return r;
+}
+
+std::vector<uint8_t> ccomponent_v1::save_state() {
+  const int32_t n = get_parameter_count();
+  if (n <= 0) return {};
+  std::vector<uint8_t> blob(static_cast<size_t>(n) * state_record_size + state_header_size);
+  std::memcpy(blob.data(), &state_magic, 4);
+  std::memcpy(blob.data() + 4, &n, 4);
+  uint8_t* at = blob.data() + state_header_size;
+  for (int32_t i = 0; i < n; ++i, at += state_record_size) {
+    const auto p = get_parameter(i);
+    const value_record r = p ? p->get_value() : value_record{};
+    const uint32_t id = p ? p->get_id() : invalid_id;
+    std::memcpy(at, &r, sizeof r);
+    std::memcpy(at + sizeof r, &id, 4);
+  }
+  return blob;
+}
+
+size_t ccomponent_v1::get_state_size() {
+  return static_cast<size_t>(std::max(0, get_parameter_count())) * state_record_size + state_header_size;
+}
+
+bool ccomponent_v1::refuses_state(const std::vector<uint8_t>&, bool, std::string& reason) {
+  reason.clear();
+  return false;
+}
+
+bool ccomponent_v1::load_state(const std::vector<uint8_t>& state, bool from_host) {
+  if (get_parameter_count() <= 0) return false;
+  const int64_t count = state_record_count(state);
+  if (count < 0) return false;
+  // Parameters may react to each record (coupling, events); work on a copy so a state
+  // handed in by reference to one of our own members cannot change underneath.
+  const std::vector<uint8_t> blob = state;
+  for (int64_t i = 0; i < count; ++i) {
+    const state_record stored = read_state_record(blob, static_cast<size_t>(i));
+    if (auto p = find_parameter(stored.id)) {
+      value_record r = p->get_value();
+      r.value_type = stored.record.value_type;
+      std::memcpy(r.value, stored.record.value, sizeof r.value);
+      p->set_value(r, from_host);
+    } else {
+      on_unknown_parameter(stored.id, stored.record, from_host);
+    }
+  }
+  return true;
+}
+
+void ccomponent_v1::save_snapshot() { snapshot_ = save_state(); }
+
+bool ccomponent_v1::view_is_open() {
+  const auto v = get_view();
+  return v && v->is_open();
+}
+
+int32_t ccomponent_v1::push_undo_step(bool commit) {
+  if (!view_is_open() || undoing_ || redoing_) return position_;
+  const int32_t before = position_;
+  ring_[static_cast<size_t>(position_ & (undo_ring_size - 1))] = save_state();
+  if (commit) {
+    position_ += 1;
+    top_ = position_;
+    step_open_ = true;
+  } else {
+    step_open_ = false;
+  }
+  return before;
+}
+
+// A gesture that began and never ended has no state stored at its position yet; store the
+// current one, so moving through the history never loads a stale entry.
+void ccomponent_v1::close_pending_step() {
+  if (!step_open_) return;
+  step_open_ = false;
+  ring_[static_cast<size_t>(position_ & (undo_ring_size - 1))] = save_state();
+}
+
+void ccomponent_v1::undo() {
+  close_pending_step();
+  undoing_ = true;
+  if (position_ > undo_floor()) {
+    position_ -= 1;
+    load_state(ring_[static_cast<size_t>(position_ & (undo_ring_size - 1))], false);
+  }
+  undoing_ = false;
+}
+
+void ccomponent_v1::redo() {
+  close_pending_step();
+  redoing_ = true;
+  if (position_ < top_) {
+    position_ += 1;
+    load_state(ring_[static_cast<size_t>(position_ & (undo_ring_size - 1))], false);
+  }
+  redoing_ = false;
+}
+
+void ccomponent_v1::go_to_undo_step(int32_t n) {
+  if (n == position_) return;
+  close_pending_step();
+  undoing_ = n < position_;
+  redoing_ = n > position_;
+  if (undo_floor() <= n && n <= top_) {
+    load_state(ring_[static_cast<size_t>(n & (undo_ring_size - 1))], false);
+    position_ = n;
+  }
+  undoing_ = false;
+  redoing_ = false;
+}
+
+void ccomponent_v1::clear_undo_history() {
+  top_ = 0;
+  position_ = 0;
+  step_open_ = false;
+  for (auto& entry : ring_) entry.clear();
+}
+
+}  // namespace lx1

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <locale>
+
+#include "fixtures.h"
+
+namespace lx1 {
+namespace {
+
+using testing::attached;
+using testing::recorded_event;
+
+TEST(Fnv1aId, KnownValuesAndHighBytes) {
+  static_assert(fnv1a_id("") == 0x811C9DC5u);
+  static_assert(fnv1a_id("invalid_id") == 0x6F12B008u);
+  EXPECT_EQ(invalid_id, 0x6F12B008u);
+  // Bytes of 128 and above hash as 128..255: compare with a hand-rolled unsigned loop.
+  const std::string text = "Gr\xC3\xBC\xC3\x9F" "e";
+  uint32_t h = 0x811C9DC5u;
+  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  EXPECT_EQ(fnv1a_id(text), h);
+}
+
+TEST(Parameter, ConstructionState) {
+  attached a;
+  auto& p = *a.component->amount;
+  EXPECT_FALSE(p.has_changed());
+  EXPECT_TRUE(p.is_untouched());
+  EXPECT_TRUE(p.is_enabled());
+  EXPECT_TRUE(p.is_default());
+  EXPECT_EQ(p.get_id(), fnv1a_id("Amount"));
+  EXPECT_EQ(p.get_previous_value().value_f(), 50.0f);
+  // A default outside the range: the value is clamped, the default is not.
+  cparameter_continuous_v1 outside({}, "X", 0.0f, 1.0f, 2.0f);
+  EXPECT_EQ(outside.get_typed_value(), 1.0f);
+  EXPECT_FALSE(outside.is_default());
+}
+
+TEST(Parameter, QueryInterface) {
+  attached a;
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_TRUE(a.component->amount->query_interface("cparameter_v1", &out));
+  EXPECT_EQ(out, a.component->amount.get());
+  EXPECT_FALSE(a.component->amount->query_interface("chost_v1", &out));
+  EXPECT_EQ(out, nullptr);
+  EXPECT_FALSE(a.component->amount->query_interface("cparameter_v1", nullptr));
+}
+
+// set_value cases on "Amount" (0..100, holding 50): stored value, events, view notice.
+struct set_case {
+  const char* what;
+  float value;
+  bool from_host;
+  float stored;
+  int event;  // -1: none
+  bool view_hears;
+};
+
+TEST(Parameter, SetValueTable) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const set_case cases[] = {
+      {"in range by user", 70.0f, false, 70.0f, event_parameter_changed, true},
+      {"in range by host", 70.0f, true, 70.0f, event_parameter_changed_by_host, true},
+      {"clamped high", 150.0f, false, 100.0f, event_parameter_changed, true},
+      {"clamped low", -5.0f, true, 0.0f, event_parameter_changed_by_host, true},
+      {"unchanged still notifies host", 50.0f, false, 50.0f, event_parameter_changed, false},
+      {"NaN refused", nan, false, 50.0f, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    attached a;
+    auto view = a.component->attach_view();
+    auto& p = *a.component->amount;
+    value_record r = p.get_value();
+    r.set_value_f(c.value);
+    p.set_value(r, c.from_host);
+    EXPECT_EQ(p.get_typed_value(), c.stored);
+    if (c.event < 0) {
+      EXPECT_TRUE(a.host->events.empty());
+    } else {
+      ASSERT_EQ(a.host->events.size(), 1u);
+      EXPECT_EQ(a.host->events[0], (recorded_event{c.event, p.get_id()}));
+      // The component heard it through the host's notify.
+      EXPECT_EQ(a.component->handled.size(), 1u);
+    }
+    EXPECT_EQ(view->heard.size(), c.view_hears ? 1u : 0u);
+  }
+}
+
+TEST(Parameter, RefusalsLeaveEverythingAlone) {
+  attached a;
+  auto& tint = *a.component->tint;
+  value_record r = tint.get_value();
+  r.set_value_c({0.5f, 1.2f, 0.0f, 0.0f});
+  tint.set_value(r, false);
+  value_record other_type = value_record::make_integral(3, 0, 0, 5);
+  a.component->amount->set_value(other_type, false);
+  EXPECT_EQ(tint.get_typed_value(), (color4{1, 0.5f, 0, 1}));
+  EXPECT_FALSE(tint.has_changed());
+  EXPECT_TRUE(tint.is_untouched());
+  EXPECT_EQ(a.component->amount->get_typed_value(), 50.0f);
+  EXPECT_TRUE(a.host->events.empty());
+}
+
+TEST(Parameter, DisabledIgnoresChangesButResetMarksUntouched) {
+  attached a;
+  auto& p = *a.component->amount;
+  p.set_typed_value(80.0f, false);
+  EXPECT_FALSE(p.is_untouched());
+  a.host->events.clear();
+  p.set_enabled(false);
+  p.set_enabled(false);  // unchanged: no second event
+  ASSERT_EQ(a.host->events.size(), 1u);
+  EXPECT_EQ(a.host->events[0].type, event_parameter_enabled_changed);
+  p.set_typed_value(10.0f, false);
+  p.set_normalized(0.0f, false);
+  p.set_value(value_record::make_continuous(5, 50, 0, 100), true);
+  p.reset_to_default();
+  EXPECT_EQ(p.get_typed_value(), 80.0f);
+  EXPECT_TRUE(p.is_untouched());
+  EXPECT_EQ(a.host->events.size(), 1u);
+}
+
+TEST(Parameter, UntouchedFollowsDefault) {
+  attached a;
+  auto& p = *a.component->steps;
+  p.set_typed_value(1, false);  // the default: still untouched
+  EXPECT_TRUE(p.is_untouched());
+  p.set_typed_value(3, false);
+  EXPECT_FALSE(p.is_untouched());
+  p.set_typed_value(1, false);  // back at the default: stays touched
+  EXPECT_FALSE(p.is_untouched());
+  p.reset_to_default();
+  EXPECT_TRUE(p.is_untouched());
+}
+
+TEST(Parameter, Normalized) {
+  attached a;
+  auto& steps = *a.component->steps;
+  steps.set_normalized(0.5f, false);
+  EXPECT_EQ(steps.get_typed_value(), 2);
+  steps.set_normalized(1e30f, false);  // clamped before the integer conversion
+  EXPECT_EQ(steps.get_typed_value(), 5);
+  steps.set_normalized(std::numeric_limits<float>::quiet_NaN(), false);
+  EXPECT_EQ(steps.get_typed_value(), 5);
+  EXPECT_FLOAT_EQ(steps.get_normalized(), 1.0f);
+
+  auto& enabled = *a.component->enabled;
+  enabled.set_normalized(0.5f, false);
+  EXPECT_FALSE(enabled.get_typed_value());
+  enabled.set_normalized(0.51f, false);
+  EXPECT_TRUE(enabled.get_typed_value());
+
+  cparameter_continuous_v1 flat({}, "Flat", 3.0f, 3.0f, 3.0f);
+  EXPECT_EQ(flat.get_normalized(), 0.0f);
+  cparameter_integral_v1 flat_i({}, "FlatI", 4, 4, 4);
+  EXPECT_EQ(flat_i.get_normalized(), 0.0f);
+
+  auto& amount = *a.component->amount;
+  amount.set_normalized(0.25f, false);
+  EXPECT_EQ(amount.get_typed_value(), 25.0f);
+}
+
+TEST(Parameter, BooleanNonZeroByteReadsAsTrue) {
+  attached a;
+  auto& p = *a.component->enabled;
+  value_record r = p.get_value();
+  r.value[0] = 7;
+  p.set_value(r, true);
+  EXPECT_EQ(p.get_value().value[0], 1);
+  EXPECT_TRUE(p.get_typed_value());
+}
+
+TEST(Parameter, TextConversions) {
+  attached a;
+  std::string out;
+  const auto& amount = *a.component->amount;
+  EXPECT_TRUE(amount.value_to_text(value_record::make_continuous(0.5f, 0, 0, 100), out, 2));
+  EXPECT_EQ(out, "0.5");
+  EXPECT_TRUE(amount.value_to_text(value_record::make_continuous(100, 0, 0, 100), out, 2));
+  EXPECT_EQ(out, "1e+02");
+  out = "kept";
+  EXPECT_FALSE(amount.value_to_text(value_record::make_integral(1, 0, 0, 5), out, 2));
+  EXPECT_EQ(out, "kept");
+  EXPECT_TRUE(a.component->steps->value_to_text(a.component->steps->get_value(), out, 2));
+  EXPECT_EQ(out, "1");
+  EXPECT_TRUE(a.component->enabled->value_to_text(a.component->enabled->get_value(), out, 2));
+  EXPECT_EQ(out, "true");
+  EXPECT_TRUE(a.component->tint->value_to_text(a.component->tint->get_value(), out, 2));
+  EXPECT_EQ(out, "#ff7f00ff");
+
+  value_record r = amount.get_value();
+  EXPECT_TRUE(amount.text_to_value("  42.5 apples", r));
+  EXPECT_EQ(r.value_f(), 42.5f);
+  EXPECT_TRUE(amount.text_to_value("500", r));
+  EXPECT_EQ(r.value_f(), 100.0f);
+  EXPECT_FALSE(amount.text_to_value("many", r));
+
+  value_record b = a.component->enabled->get_value();
+  EXPECT_TRUE(a.component->enabled->text_to_value("false", b));
+  EXPECT_FALSE(b.value_b());
+  EXPECT_FALSE(a.component->enabled->text_to_value("yes", b));
+
+  value_record c = a.component->tint->get_value();
+  EXPECT_TRUE(a.component->tint->text_to_value("#FF0000", c));
+  EXPECT_EQ(c.value_c(), (color4{0, 1, 0, 0}));
+  EXPECT_FALSE(a.component->tint->text_to_value("#123456789", c));
+}
+
+TEST(Parameter, TextIgnoresProcessLocale) {
+  // A German numeric locale must neither write nor read a decimal comma.
+  const std::locale before = std::locale::global(std::locale::classic());
+  bool german = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+    try {
+      std::locale::global(std::locale(name));
+      german = true;
+      break;
+    } catch (...) {
+    }
+  }
+  if (!german) {
+    std::locale::global(before);
+    GTEST_SKIP() << "no German locale on this machine";
+  }
+  attached a;
+  std::string out;
+  EXPECT_TRUE(a.component->amount->value_to_text(value_record::make_continuous(0.5f, 0, 0, 100), out, 2));
+  EXPECT_EQ(out, "0.5");
+  value_record r = a.component->amount->get_value();
+  EXPECT_TRUE(a.component->amount->text_to_value("12.25", r));
+  EXPECT_EQ(r.value_f(), 12.25f);
+  std::locale::global(before);
+}
+
+TEST(Parameter, WithoutHostSendsNoEventsButViewStillHears) {
+  auto c = std::make_shared<testing::test_component>();
+  c->create_parameters();  // made before the component had a host
+  auto view = c->attach_view();
+  c->amount->set_typed_value(10.0f, false);
+  EXPECT_EQ(c->amount->get_typed_value(), 10.0f);
+  EXPECT_EQ(view->heard.size(), 1u);
+}
+
+TEST(Parameter, UnownedParameterDoesNotThrow) {
+  attached a;
+  auto view = a.component->attach_view();
+  cparameter_continuous_v1 loose(a.component, "Loose", 0, 1, 0);
+  EXPECT_NO_THROW(loose.set_typed_value(0.5f, false));
+  EXPECT_EQ(loose.get_typed_value(), 0.5f);
+  EXPECT_TRUE(view->heard.empty());
+}
+
+}  // namespace
+}  // namespace lx1

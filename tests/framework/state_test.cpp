@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fixtures.h"
+#include "lx1/state.h"
+
+namespace lx1 {
+namespace {
+
+using testing::attached;
+using testing::test_component;
+
+// Thirty-three parameters, as the product has.
+class wide_component : public ccomponent_v1 {
+ public:
+  void create_parameters() override {
+    for (int i = 0; i < 33; ++i)
+      add_parameter(std::make_shared<cparameter_continuous_v1>(weak_from_this(), "P" + std::to_string(i), 0.0f,
+                                                               100.0f, float(i)));
+  }
+};
+
+TEST(StateBlob, LayoutOfThirtyThreeParameters) {
+  auto c = std::make_shared<wide_component>();
+  c->set_host(std::make_shared<chost_v1>(c));
+  const auto blob = c->save_state();
+  ASSERT_EQ(blob.size(), 1592u);
+  EXPECT_EQ(c->get_state_size(), 1592u);
+  const uint8_t head[] = {0x73, 0x31, 0x76, 0x63, 0x21, 0x00, 0x00, 0x00};
+  EXPECT_EQ(std::memcmp(blob.data(), head, 8), 0);
+  // Record 2: type 0, value 2.0f, default 2.0f, min 0, max 100, then the id.
+  const state_record r = read_state_record(blob, 2);
+  EXPECT_EQ(r.record.value_type, vtype::continuous);
+  EXPECT_EQ(r.record.value_f(), 2.0f);
+  EXPECT_EQ(r.record.max_f(), 100.0f);
+  EXPECT_EQ(r.id, fnv1a_id("P2"));
+  uint32_t id_bytes;
+  std::memcpy(&id_bytes, blob.data() + 52 + 48 * 2, 4);
+  EXPECT_EQ(id_bytes, fnv1a_id("P2"));
+}
+
+TEST(StateBlob, RoundTrip) {
+  attached a;
+  a.component->amount->set_typed_value(12.5f, false);
+  a.component->steps->set_typed_value(4, false);
+  a.component->enabled->set_typed_value(false, false);
+  a.component->tint->set_typed_value({0.25f, 0.5f, 0.75f, 1.0f}, false);
+  const auto blob = a.component->save_state();
+
+  attached b;
+  EXPECT_TRUE(b.component->load_state(blob, true));
+  EXPECT_EQ(b.component->save_state(), blob);
+  // Events arrive in blob order, as host changes.
+  ASSERT_EQ(b.host->events.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(b.host->events[i].type, event_parameter_changed_by_host);
+    EXPECT_EQ(b.host->events[i].id, b.component->get_parameter(int32_t(i))->get_id());
+  }
+}
+
+TEST(StateBlob, Refusals) {
+  attached a;
+  const auto good = a.component->save_state();
+  std::vector<uint8_t> eight(good.begin(), good.begin() + 8);
+  std::vector<uint8_t> other_magic = good;
+  other_magic[0] = 'x';
+  a.component->amount->set_typed_value(99.0f, false);
+  EXPECT_FALSE(a.component->load_state({}, true));
+  EXPECT_FALSE(a.component->load_state(eight, true));
+  EXPECT_FALSE(a.component->load_state(other_magic, true));
+  EXPECT_EQ(a.component->amount->get_typed_value(), 99.0f);
+
+  test_component bare;  // no parameters
+  EXPECT_FALSE(bare.load_state(good, true));
+}
+
+TEST(StateBlob, ClampedAndDroppedRecords) {
+  attached a;
+  auto blob = a.component->save_state();
+  // Record 0 (Amount) holds 500: applied clamped. Record 1 (Steps) claims to be a float:
+  // dropped, and load_state is still true.
+  const float big = 500.0f;
+  std::memcpy(blob.data() + 8 + 4, &big, 4);
+  const int32_t wrong_type = vtype::continuous;
+  std::memcpy(blob.data() + 8 + 48, &wrong_type, 4);
+  // The blob's own range is ignored in favour of the parameter's.
+  const float wide = 1000.0f;
+  std::memcpy(blob.data() + 8 + 40, &wide, 4);
+  EXPECT_TRUE(a.component->load_state(blob, false));
+  EXPECT_EQ(a.component->amount->get_typed_value(), 100.0f);
+  EXPECT_EQ(a.component->amount->get_value().max_f(), 100.0f);
+  EXPECT_EQ(a.component->steps->get_typed_value(), 1);
+}
+
+TEST(StateBlob, BooleanStoredAsAnyNonZeroByte) {
+  attached a;
+  a.component->enabled->set_typed_value(false, false);
+  auto blob = a.component->save_state();
+  blob[8 + 48 * 2 + 4] = 0xFF;
+  EXPECT_TRUE(a.component->load_state(blob, true));
+  EXPECT_EQ(a.component->enabled->get_value().value[0], 1);
+}
+
+// Counts that disagree with the bytes: only whole records present are applied, and
+// nothing past the end is read (ASan watches the exact-size copy).
+TEST(StateBlob, CountsThatLie) {
+  attached src;
+  src.component->amount->set_typed_value(10.0f, false);
+  src.component->steps->set_typed_value(3, false);
+  const auto full = src.component->save_state();
+  struct lie {
+    int32_t count;
+    size_t keep_bytes;
+    float amount;
+    int32_t steps;
+  } cases[] = {
+      {1000, full.size(), 10.0f, 3},       // count far too large: all five records
+      {5, 8 + 48 + 20, 10.0f, 1},          // truncated inside record 1: only record 0
+      {-3, full.size(), 50.0f, 1},         // negative: nothing
+      {0, full.size(), 50.0f, 1},          // zero: nothing
+      {2147483647, 8 + 47, 50.0f, 1},      // not even one whole record
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    attached dst;
+    std::vector<uint8_t> blob(full.begin(), full.begin() + static_cast<long>(c.keep_bytes));
+    std::memcpy(blob.data() + 4, &c.count, 4);
+    blob.shrink_to_fit();
+    EXPECT_TRUE(dst.component->load_state(blob, true));
+    EXPECT_EQ(dst.component->amount->get_typed_value(), c.amount);
+    EXPECT_EQ(dst.component->steps->get_typed_value(), c.steps);
+  }
+}
+
+struct undo_fixture : ::testing::Test {
+  attached a;
+  std::shared_ptr<testing::fake_view> view = a.component->attach_view();
+
+  // One committed gesture that sets Amount.
+  void gesture(float v) {
+    a.component->push_undo_step(true);
+    a.component->amount->set_typed_value(v, false);
+    a.component->push_undo_step(false);
+  }
+  float amount() const { return a.component->amount->get_typed_value(); }
+};
+
+TEST_F(undo_fixture, NothingRecordedWhileClosed) {
+  view->open = false;
+  EXPECT_EQ(a.component->push_undo_step(true), 0);
+  a.component->amount->set_typed_value(5.0f, false);
+  a.component->undo();
+  EXPECT_EQ(amount(), 5.0f);
+}
+
+TEST_F(undo_fixture, FortyGesturesKeepThirtyOneSteps) {
+  for (int i = 1; i <= 40; ++i) gesture(float(i));
+  EXPECT_EQ(amount(), 40.0f);
+  for (int i = 0; i < 50; ++i) a.component->undo();
+  EXPECT_EQ(amount(), 9.0f);  // position 9 = 40 - 31 holds the value after gesture 9
+  for (int i = 0; i < 50; ++i) a.component->redo();
+  EXPECT_EQ(amount(), 40.0f);
+}
+
+TEST_F(undo_fixture, NewGestureDropsRedo) {
+  gesture(10);
+  gesture(20);
+  a.component->undo();
+  EXPECT_EQ(amount(), 10.0f);
+  gesture(30);
+  a.component->redo();
+  EXPECT_EQ(amount(), 30.0f);
+  a.component->undo();
+  EXPECT_EQ(amount(), 10.0f);
+}
+
+TEST_F(undo_fixture, UndoLoadsRecordNoSteps) {
+  gesture(10);
+  gesture(20);
+  // A load during undo reaches the view, which would bracket it; nothing may be recorded.
+  a.component->undo();
+  EXPECT_EQ(a.component->push_undo_step(true), 1);
+  a.component->push_undo_step(false);
+}
+
+TEST_F(undo_fixture, GoToStep) {
+  gesture(10);
+  gesture(20);
+  gesture(30);
+  a.host->events.clear();
+  a.component->go_to_undo_step(3);  // the current position: nothing loaded
+  EXPECT_TRUE(a.host->events.empty());
+  a.component->go_to_undo_step(1);
+  EXPECT_EQ(amount(), 10.0f);
+  a.component->go_to_undo_step(3);
+  EXPECT_EQ(amount(), 30.0f);
+  a.component->go_to_undo_step(7);  // beyond top: nothing
+  EXPECT_EQ(amount(), 30.0f);
+}
+
+TEST_F(undo_fixture, ClearedHistoryCannotBringOldStatesBack) {
+  gesture(10);
+  gesture(20);
+  a.component->clear_undo_history();
+  a.component->amount->set_typed_value(77.0f, false);
+  a.component->undo();
+  a.component->redo();
+  a.component->go_to_undo_step(1);
+  EXPECT_EQ(amount(), 77.0f);
+}
+
+TEST_F(undo_fixture, UnclosedGestureCannotRestoreStaleState) {
+  gesture(10);  // ring[0] = 50, ring[1] = 10
+  a.component->clear_undo_history();
+  for (int i = 0; i < 32; ++i) gesture(float(60 + i));  // positions 0..32, ring reused
+  // A gesture begins and never ends: its position holds a state from 32 steps ago.
+  a.component->push_undo_step(true);
+  a.component->amount->set_typed_value(5.0f, false);
+  a.component->undo();
+  EXPECT_EQ(amount(), 91.0f);
+  a.component->redo();
+  EXPECT_EQ(amount(), 5.0f);  // the state when the gesture was left, not a stale one
+}
+
+}  // namespace
+}  // namespace lx1
