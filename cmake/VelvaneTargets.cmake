@@ -48,7 +48,9 @@ function(velvane_deliverable target)
     LIBRARY_OUTPUT_DIRECTORY "${out_dir}"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS "${map}")
-  target_link_options(${target} PRIVATE "-Wl,--version-script=${map}" -Wl,--exclude-libs,ALL)
+  # The version script alone decides what is exported: --exclude-libs would also hide the
+  # factory that the deliverable exports from the engine's archive.
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${map}")
   if(NOT VELVANE_SANITIZE)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
