@@ -368,7 +368,7 @@ OfxStatus clipGetImage(OfxImageClipHandle h, OfxTime, const OfxRectD*, OfxProper
   p->add(kOfxImagePropUniqueIdentifier, ptype::string, 1, false)
       .set_string(kOfxImagePropUniqueIdentifier, fmt::format("{0}", static_cast<const void*>(p.get())));
   H().register_props(p);
-  H().images_out[p.get()] = {c->owner, p};
+  H().images_out[p.get()] = {c->owner, std::this_thread::get_id(), p};
   c->owner->images_out += 1;
   *out = p->handle();
   return kOfxStatOK;
@@ -382,7 +382,7 @@ OfxStatus clipReleaseImage(OfxPropertySetHandle h) {
     H().violation("clipReleaseImage: not an image this host handed out (or released twice)");
     return kOfxStatErrBadHandle;
   }
-  it->second.first->images_out -= 1;
+  it->second.owner->images_out -= 1;
   H().live_props.erase(key);
   H().images_out.erase(it);
   return kOfxStatOK;
@@ -1111,8 +1111,11 @@ bool ofx_host::open(const std::string& binary) {
 
 OfxStatus ofx_host::call(const char* action, const void* handle, property_set* in_args, property_set* out_args) {
   if (!plugin_) return kOfxStatFailed;
-  if (in_args) register_props(std::shared_ptr<property_set>(in_args, [](property_set*) {}));
-  if (out_args) register_props(std::shared_ptr<property_set>(out_args, [](property_set*) {}));
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (in_args) live_props.insert(in_args);
+    if (out_args) live_props.insert(out_args);
+  }
   const OfxStatus status =
       plugin_->mainEntry(action, handle, in_args ? in_args->handle() : nullptr, out_args ? out_args->handle() : nullptr);
   std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -1120,9 +1123,9 @@ OfxStatus ofx_host::call(const char* action, const void* handle, property_set* i
   if (out_args) live_props.erase(out_args);
   // Every image fetched in an action must be released before it returns.
   for (auto it = images_out.begin(); it != images_out.end();) {
-    if (it->second.first == handle) {
+    if (it->second.owner == handle && it->second.thread == std::this_thread::get_id()) {
       violation(fmt::format("{0}: an image was not released", action));
-      it->second.first->images_out -= 1;
+      it->second.owner->images_out -= 1;
       live_props.erase(it->first);
       it = images_out.erase(it);
     } else {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ofx/module.h"
@@ -210,12 +211,20 @@ class ofx_host {
   std::set<effect*> live_effects;
   std::set<param*> live_params;
   std::set<clip*> live_clips;
-  std::map<property_set*, std::pair<effect*, std::shared_ptr<property_set>>> images_out;
+  struct fetched_image {
+    effect* owner;
+    std::thread::id thread;  // the images of an action are those fetched on its thread
+    std::shared_ptr<property_set> props;
+  };
+  std::map<property_set*, fetched_image> images_out;
   std::map<void*, size_t> memory_out;
   std::set<void*> mutexes_out;
   std::vector<std::string> messages_;
   std::map<std::string, int> fetch_counts;
-  void register_props(const std::shared_ptr<property_set>& p) { live_props.insert(p.get()); }
+  void register_props(const std::shared_ptr<property_set>& p) {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    live_props.insert(p.get());
+  }
   std::shared_ptr<property_set> make_param_props(const std::string& type, const std::string& name, bool instance);
 
  private:
