@@ -9,6 +9,7 @@
 
 #include "lx1/log.h"
 #include "ofx_host_interface.h"
+#include "ofx_pixels.h"
 
 namespace lx1 {
 namespace {
@@ -17,8 +18,12 @@ const ofx_suites& suites() { return ofx_host_suites(); }
 
 // --- the pixel processor ----------------------------------------------------------------
 
-// NaN fails both comparisons and ends at 0.
-inline float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+// NaN fails the first comparison and ends at 0. Written as two selects, which compile to
+// one max and one min instruction.
+inline float clamp01(float v) {
+  v = v > 0.0f ? v : 0.0f;
+  return v < 1.0f ? v : 1.0f;
+}
 
 template <int Bits>
 struct sample;
@@ -71,6 +76,12 @@ void grade_rows(const ofx_image_view* source, const ofx_image_view& output, icom
     if (sx1 >= sx2) continue;
     const auto* in = reinterpret_cast<const typename S::type*>(pixel_at(*source, sx1, y, src_pp));
     auto* out = out_row + 4 * (sx1 - x1);
+#if defined(LX_OFX_SIMD)
+    if constexpr (SrcBits == 32 && DstBits == 32) {
+      ofx_grade_float_row_sse(in, out, sx1, sx2, y, component);
+      continue;
+    }
+#endif
     for (int x = sx1; x < sx2; ++x, in += 4, out += 4) {
       const float4 c{clamp01(S::read(in[3])), clamp01(S::read(in[0])), clamp01(S::read(in[1])),
                      clamp01(S::read(in[2]))};
@@ -79,7 +90,7 @@ void grade_rows(const ofx_image_view* source, const ofx_image_view& output, icom
       out[0] = D::write(r.r);
       out[1] = D::write(r.g);
       out[2] = D::write(r.b);
-      out[3] = D::write(r.a);
+      out[3] = D::write(c.a);  // transform_color passes alpha through
     }
   }
 }
