@@ -66,7 +66,8 @@ TEST(zone_coupling, chroma_edit_restores_the_chosen_lightness) {
   a.set("Highlights Chroma", 100, false);
   EXPECT_LT(a.value("Highlights Lightness"), 1.0f);
   a.set("Highlights Chroma", 0, false);
-  EXPECT_NEAR(a.value("Highlights Lightness"), 8.0f, 0.1f);
+  // Up to the 256/255 nudge of the round trip.
+  EXPECT_NEAR(a.value("Highlights Lightness"), 8.0f, 0.25f);
 }
 
 // A blob of the records of `names` taken from a component's saved state.
