@@ -5,13 +5,16 @@
 #include "lattice_axis.h"
 
 namespace lx1 {
-namespace {
 
+namespace detail {
 #if defined(LX_EFFECT_SIMD)
-bool vector_on = true;
+bool vector_lookup_on = true;
 #else
-bool vector_on = false;
+bool vector_lookup_on = false;
 #endif
+}  // namespace detail
+
+namespace {
 
 inline float lerp(float lo, float hi, float t) { return lo + (hi - lo) * t; }
 
@@ -33,7 +36,7 @@ bool lut_grid::operator==(const lut_grid& other) const {
   return true;
 }
 
-float4 lookup_trilinear_scalar(const lut_grid& grid, const float4& colour) {
+void lookup_trilinear_scalar(const lut_grid& grid, const float4& colour, float4& result) {
   const detail::axis r = detail::split_axis(colour.r);
   const detail::axis g = detail::split_axis(colour.g);
   const detail::axis b = detail::split_axis(colour.b);
@@ -62,37 +65,31 @@ float4 lookup_trilinear_scalar(const lut_grid& grid, const float4& colour) {
   out.r = lane(&float4::r);
   out.g = lane(&float4::g);
   out.b = lane(&float4::b);
-  return out;
+  result = out;
 }
 
 #if !defined(LX_EFFECT_SIMD)
 bool vector_lookup_available() { return false; }
-float4 lookup_trilinear_vector(const lut_grid& grid, const float4& colour) {
-  return lookup_trilinear_scalar(grid, colour);
+void lookup_trilinear_vector(const lut_grid& grid, const float4& colour, float4& out) {
+  lookup_trilinear_scalar(grid, colour, out);
 }
 #endif
 
-void set_vector_lookup(bool on) { vector_on = on && vector_lookup_available(); }
-bool vector_lookup_enabled() { return vector_on; }
-
-float4 lut_grid::lookup_trilinear(const float4& colour) const {
-  if (vector_on) return lookup_trilinear_vector(*this, colour);
-  return lookup_trilinear_scalar(*this, colour);
-}
+void set_vector_lookup(bool on) { detail::vector_lookup_on = on && vector_lookup_available(); }
+bool vector_lookup_enabled() { return detail::vector_lookup_on; }
 
 void lut_grid::add_lut_delta(const lut_grid& other, float weight, bool clamp) {
-  size_t n = 0;
-  for (int r = 0; r < lattice_edge; ++r) {
-    const float fr = float(r) * 0.0625f;
-    for (int g = 0; g < lattice_edge; ++g) {
-      const float fg = float(g) * 0.0625f;
-      for (int b = 0; b < lattice_edge; ++b, ++n) {
-        const float4 identity{1.0f, fr, fg, float(b) * 0.0625f};
-        float4 v = cells_[n] + (other.cells_[n] - identity) * weight;
-        if (clamp) v = {clamp01(v.a), clamp01(v.r), clamp01(v.g), clamp01(v.b)};
-        cells_[n] = v;
-      }
-    }
+  // Flat lanes against a stored identity (k*0.0625 gives the same bits as set_identity),
+  // so the compiler can run four lanes at once; the arithmetic per lane is unchanged.
+  static const lut_grid identity;
+  float* cell = &cells_[0].a;
+  const float* o = &other.cells_[0].a;
+  const float* id = &identity.cells_[0].a;
+  constexpr size_t lanes = lattice_cells * 4;
+  if (clamp) {
+    for (size_t i = 0; i < lanes; ++i) cell[i] = clamp01(cell[i] + (o[i] - id[i]) * weight);
+  } else {
+    for (size_t i = 0; i < lanes; ++i) cell[i] = cell[i] + (o[i] - id[i]) * weight;
   }
 }
 
@@ -103,7 +100,8 @@ void lut_grid::compose_lut(const lut_grid& other, float strength) {
   const lut_grid& source = (&other == this) ? before : other;
   for (size_t n = 0; n < lattice_cells; ++n) {
     const float4 cell = before.cells_[n];
-    const float4 v = source.lookup_trilinear(cell);
+    float4 v;
+    source.lookup_trilinear(cell, v);
     cells_[n] = strength == 1.0f ? v : cell + (v - cell) * strength;
   }
 }

@@ -116,7 +116,7 @@ void velvane::handle_event(host_event event) {
   }
 }
 
-void velvane::transform_color(int32_t, int32_t, const float4& in, float4& out) { out = master_.lookup_trilinear(in); }
+void velvane::transform_color(int32_t, int32_t, const float4& in, float4& out) { master_.lookup_trilinear(in, out); }
 
 bool velvane::get_lut(lut3d* out) {
   if (!out) return false;

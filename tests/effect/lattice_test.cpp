@@ -81,8 +81,9 @@ TEST(lattice, vector_lookup_matches_scalar_bit_for_bit) {
   std::uniform_real_distribution<float> u(0.0f, 1.0625f);
   for (int i = 0; i < 200000; ++i) {
     const float4 in{u(rng), u(rng), u(rng), u(rng)};
-    const float4 s = lookup_trilinear_scalar(g, in);
-    const float4 v = lookup_trilinear_vector(g, in);
+    float4 s, v;
+    lookup_trilinear_scalar(g, in, s);
+    lookup_trilinear_vector(g, in, v);
     ASSERT_EQ(bits(s.a), bits(v.a));
     ASSERT_EQ(bits(s.r), bits(v.r)) << in.r << " " << in.g << " " << in.b;
     ASSERT_EQ(bits(s.g), bits(v.g));

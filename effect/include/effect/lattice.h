@@ -17,6 +17,8 @@ inline bool operator==(const float4& x, const float4& y) {
 }
 inline bool operator!=(const float4& x, const float4& y) { return !(x == y); }
 
+static_assert(sizeof(float4) == 16, "a cell is four packed floats");
+
 inline constexpr int lattice_edge = 17;
 inline constexpr size_t lattice_cells = 4913;
 
@@ -34,7 +36,9 @@ class lut_grid {
   // The trilinear value at the colour's red, green and blue; alpha is the input's.
   // Never reads outside the lattice: NaN counts as 0, and each channel is held inside
   // [0, 1] (inputs in [1, 1.0625) already read the top plane, so they keep their result).
-  float4 lookup_trilinear(const float4& colour) const;
+  inline float4 lookup_trilinear(const float4& colour) const;
+  // The same, written straight into out (which may be colour itself): the per-pixel form.
+  inline void lookup_trilinear(const float4& colour, float4& out) const;
 
   // cell += (other - identity) * weight, then optionally every lane clamped to [0, 1].
   void add_lut_delta(const lut_grid& other, float weight, bool clamp);
@@ -62,12 +66,29 @@ mask blend_masks(const mask& a, const mask& b, float x);
 inline float identity_coordinate(int k) { return (float(k) * 4095.9375f) * (1.0f / 65535.0f); }
 
 // The plain lookup; lookup_trilinear uses the vector twin when it is switched on.
-float4 lookup_trilinear_scalar(const lut_grid& grid, const float4& colour);
-// The SSE twin; bit-identical to the scalar lookup. Null-safe to call only when available.
+void lookup_trilinear_scalar(const lut_grid& grid, const float4& colour, float4& out);
+// The SSE twin; bit-identical to the scalar lookup (the scalar one where it is not built).
 bool vector_lookup_available();
-float4 lookup_trilinear_vector(const lut_grid& grid, const float4& colour);
+void lookup_trilinear_vector(const lut_grid& grid, const float4& colour, float4& out);
 // Switches the vector lookup on or off for the whole process (on by default where built).
 void set_vector_lookup(bool on);
 bool vector_lookup_enabled();
+
+namespace detail {
+extern bool vector_lookup_on;
+}
+
+inline void lut_grid::lookup_trilinear(const float4& colour, float4& out) const {
+  if (detail::vector_lookup_on)
+    lookup_trilinear_vector(*this, colour, out);
+  else
+    lookup_trilinear_scalar(*this, colour, out);
+}
+
+inline float4 lut_grid::lookup_trilinear(const float4& colour) const {
+  float4 out;
+  lookup_trilinear(colour, out);
+  return out;
+}
 
 }  // namespace lx1
