@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "effect/factory.h"
@@ -100,6 +101,27 @@ TEST(velvane_component, grading_golden_values) {
       EXPECT_NEAR(out.b, g.out.b, g.tolerance) << g.what;
     }
   }
+}
+
+// Channels no caller should pass (NaN, below 0, far above 1) grade like their nearest legal
+// colour and never read outside the lattice.
+TEST(velvane_component, bad_input_is_held_inside_the_lattice) {
+  attached_component c;
+  c.set("Master Chroma", 80, true);
+  c.render_setup();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float4 zero = c.grade(0, 0, 0), one = c.grade(1, 1, 1);
+  const float4 a = c.grade(nan, -3, nan), b = c.grade(7, 1e30f, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(a.r, zero.r);
+  EXPECT_EQ(a.g, zero.g);
+  EXPECT_EQ(a.b, zero.b);
+  EXPECT_EQ(b.r, one.r);
+  EXPECT_EQ(b.g, one.g);
+  EXPECT_EQ(b.b, one.b);
+  // White one step above full scale reads the top plane.
+  const float4 above = c.grade(32768.0f / 32767.0f, 0.5f, 0.5f), top = c.grade(1, 0.5f, 0.5f);
+  EXPECT_EQ(above.r, top.r);
+  EXPECT_EQ(above.g, top.g);
 }
 
 TEST(velvane_component, interfaces) {
