@@ -22,8 +22,8 @@ class iutils {
   // Empties out; false when no resource has that name (compared ignoring case), else its
   // bytes in out and true.
   virtual bool load_resource_data(const std::string& name, std::vector<uint8_t>& out) = 0;
-  // Opens the address with the desktop's opener; nothing for an empty address or one
-  // longer than 1023 UTF-16 characters.
+  // Opens the address with the desktop's opener; nothing for an empty address, one longer
+  // than 1023 UTF-16 characters, one that is not UTF-8 or one starting with "-".
   virtual void open_url(const std::string& url) = 0;
   // True on the thread that called it first in the process.
   virtual bool is_main_thread() = 0;
