@@ -134,12 +134,13 @@ TEST(UiScale, ReadsTheDesktopDensitySetting) {
 // ---- Screen ----
 
 TEST(Screen, WithoutADisplayIsTheHeadlessScreen) {
-  scoped_env no_display("DISPLAY", nullptr);
-  int32_t w = 0, h = 0;
-  get_utils().get_screen_size(nullptr, w, h);
-  EXPECT_EQ(w, 1920);
-  EXPECT_EQ(h, 1080);
-  EXPECT_EQ(get_utils().get_ui_scale(), 1.0);
+  for (const char* display : {static_cast<const char*>(nullptr), "", ":987"}) {  // unset, empty, unreachable
+    scoped_env env("DISPLAY", display);
+    int32_t w = 0, h = 0;
+    get_utils().get_screen_size(nullptr, w, h);
+    EXPECT_EQ(std::pair(w, h), std::pair(1920, 1080)) << (display ? display : "(unset)");
+    EXPECT_EQ(get_utils().get_ui_scale(), 1.0);
+  }
 }
 
 TEST(Screen, AsksTheMonitorLookupForAWindow) {
