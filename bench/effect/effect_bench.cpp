@@ -1,9 +1,7 @@
 // The colour engine's hot paths: transform_color per pixel over a UHD frame, and the
-// lattice rebuild at defaults and with every look active.
+// lattice rebuild at defaults and with every look active (the shipped tables, embedded).
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -13,44 +11,13 @@
 #include "effect/factory.h"
 #include "effect/velvane.h"
 #include "lx1/host.h"
-#include "lx1/utils.h"
 
 namespace {
 
 using namespace lx1;
 
-// Serves the shipped look tables from the source tree, so the rebuild composes real tables.
-class file_utils : public iutils {
- public:
-  bool message_box(native_window, const std::string&, const std::string&, const std::string&,
-                   const std::string&) override {
-    return true;
-  }
-  bool message_box_ok(native_window, const std::string&, const std::string&, const std::string&) override {
-    return true;
-  }
-  bool load_resource_data(const std::string& name, std::vector<uint8_t>& out) override {
-    std::ifstream in(std::string(LX_LOOKS_DIR) + "/" + name, std::ios::binary);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !out.empty();
-  }
-  void open_url(const std::string&) override {}
-  bool is_main_thread() override { return true; }
-  bool create_directory(const std::string&) override { return false; }
-  const std::string& path_separator() override { return separator; }
-  void get_screen_size(native_window, int32_t& w, int32_t& h) override { w = 3840, h = 2160; }
-  std::string get_user_data_folder() override { return {}; }
-  bool list_directory(const std::string&, std::vector<std::string>*, std::vector<std::string>*, bool) override {
-    return false;
-  }
-  double get_ui_scale() override { return 1.0; }
-  std::string separator = "/";
-};
-
 struct graded_component {
   explicit graded_component(const std::vector<std::pair<const char*, float>>& values) {
-    static file_utils files;
-    replace_utils(&files);
     component.reset(static_cast<velvane*>(create_ccomponent()));
     host = std::make_shared<chost_v1>(std::weak_ptr<icomponent_v1>(component));
     component->set_host(host);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 
 #include "effect/hlc.h"
 #include "effect/looks.h"
+#include "lx1/utils.h"
 
 namespace lx1 {
 namespace {
@@ -197,6 +199,27 @@ TEST(shipped_look_tables, each_look_keeps_to_its_role) {
   // The contrast pair: more contrast darkens shadows, less contrast lifts them.
   EXPECT_LT(shipped("filmkontrast_100.bin")[node_index(2, 2, 2)].g, 2 / 16.0f);
   EXPECT_GT(shipped("filmkontrast_minus100.bin")[node_index(2, 2, 2)].g, 2 / 16.0f);
+}
+
+}  // namespace
+}  // namespace lx1
+
+namespace lx1 {
+namespace {
+
+// The tables travel inside the binary and load through the platform's utility object.
+TEST(shipped_look_tables, load_from_the_embedded_resources) {
+  for (const look_resource& r : look_resources()) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(get_utils().load_resource_data(r.name, bytes)) << r.name;
+    EXPECT_EQ(bytes, read_file(r.name)) << r.name;
+    std::string upper = r.name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(load_lut_resource(upper) == shipped(r.name)) << upper;
+  }
+  const velvane_luts& looks = *shared_looks();
+  for (const look_resource& r : look_resources()) EXPECT_TRUE(looks.*r.member == shipped(r.name)) << r.name;
+  EXPECT_NEAR(looks.sky_100[node_index(6, 9, 14)].g, 0.645f, 0.0005f);
 }
 
 }  // namespace
