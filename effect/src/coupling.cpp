@@ -53,7 +53,8 @@ void velvane::chroma_rule(int i) {
   double r, g, b, hue, c, lightness;
   hlc_to_rgb(0.0, ck * 0.001, lk * 0.001, r, g, b);
   rgb_to_hlc(r, g, b, hue, c, lightness);
-  const double value = ((lightness - zone_base_lightness[z]) - range_shift) * static_cast<double>(v.lightness_max) / 20.0;
+  const double value =
+      ((lightness - zone_base_lightness[z]) - range_shift) * static_cast<double>(v.lightness_max) / 20.0;
   set_coupled(lightness_[z], static_cast<float>(value), false);
   adjusting_lightness_ = false;
   remembered_chroma_[z] = chroma_[z]->get_value().value_f();

@@ -14,8 +14,8 @@ float value_of(const std::shared_ptr<iparameter_v1>& p) { return p->get_value().
 float maximum_of(const std::shared_ptr<iparameter_v1>& p) { return p->get_value().max_f(); }
 
 control_point make_point(double sr, double sg, double sb, double tr, double tg, double tb, float radius) {
-  return {65535.0f, to_16bit(sr), to_16bit(sg), to_16bit(sb), 65535.0f, to_16bit(tr), to_16bit(tg), to_16bit(tb),
-          radius,   1.0f};
+  return {65535.0f,     to_16bit(sr), to_16bit(sg), to_16bit(sb), 65535.0f,
+          to_16bit(tr), to_16bit(tg), to_16bit(tb), radius,       1.0f};
 }
 
 double radians(float degrees) { return static_cast<double>(degrees) * std::numbers::pi / 180.0; }
@@ -82,8 +82,7 @@ void velvane::rebuild_lut() {
 
   apply_global_chroma_luminance(master_, value_of(global_chroma_), value_of(global_luminance_));
 
-  const lut_grid* raise[3] = {&looks.saturation100_schatten, &looks.saturation100_mitten,
-                              &looks.saturation100_lichter};
+  const lut_grid* raise[3] = {&looks.saturation100_schatten, &looks.saturation100_mitten, &looks.saturation100_lichter};
   const lut_grid* lower[3] = {&looks.saturation_minus100_schatten, &looks.saturation_minus100_mitten,
                               &looks.saturation_minus100_lichter};
   for (size_t z = 0; z < 3; ++z) {

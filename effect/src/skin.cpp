@@ -80,9 +80,8 @@ void apply_skin_tones(lut_grid& master, const skin_tables& tables, const skin_sh
       m.fill(1.0f);
       return m;
     }();
-    const mask m = args.protect <= 0.5f
-                       ? blend_masks(ones, skin_protect_mask_half(), 2.0f * args.protect)
-                       : blend_masks(skin_protect_mask_half(), full, 2.0f * (args.protect - 0.5f));
+    const mask m = args.protect <= 0.5f ? blend_masks(ones, skin_protect_mask_half(), 2.0f * args.protect)
+                                        : blend_masks(skin_protect_mask_half(), full, 2.0f * (args.protect - 0.5f));
     for (size_t n = 0; n < lattice_cells; ++n) master[n] = master[n] + (r[n] - master[n]) * (1.0f - m[n]);
   }
 }

@@ -52,7 +52,8 @@ void velvane::create_parameters() {
         self, std::string(velvane_parameter_names[size_t(index)]), range.minimum, range.maximum, 0.0f));
   };
   int n = 0;
-  bypass_ = add_parameter(std::make_shared<velvane_bypass_parameter>(self, std::string(velvane_parameter_names[0]), false));
+  bypass_ =
+      add_parameter(std::make_shared<velvane_bypass_parameter>(self, std::string(velvane_parameter_names[0]), false));
   ++n;
   master_hue_ = continuous(n++);
   master_chroma_ = continuous(n++);
@@ -106,8 +107,8 @@ void velvane::handle_event(host_event event) {
       master_hue_.reset(), master_chroma_.reset(), global_chroma_.reset(), global_luminance_.reset();
       for (auto* group : {&hue_, &chroma_, &range_, &lightness_, &smoothness_, &saturation_})
         for (auto& p : *group) p.reset();
-      for (auto* p : {&sky_angle_, &sky_strength_, &greenery_angle_, &greenery_strength_, &film_angle_,
-                      &film_strength_, &skin_angle_, &skin_strength_, &skin_brightness_, &skin_protect_})
+      for (auto* p : {&sky_angle_, &sky_strength_, &greenery_angle_, &greenery_strength_, &film_angle_, &film_strength_,
+                      &skin_angle_, &skin_strength_, &skin_brightness_, &skin_protect_})
         p->reset();
       break;
     default:
@@ -161,8 +162,8 @@ zone_values velvane::zone(int i) const {
   const auto z = size_t(i);
   const auto value = [](const std::shared_ptr<iparameter_v1>& p) { return p->get_value().value_f(); };
   const auto maximum = [](const std::shared_ptr<iparameter_v1>& p) { return p->get_value().max_f(); };
-  return {value(hue_[z]),       value(chroma_[z]),    maximum(chroma_[z]),
-          value(range_[z]),     maximum(range_[z]),   value(lightness_[z]),
+  return {value(hue_[z]),         value(chroma_[z]),     maximum(chroma_[z]),
+          value(range_[z]),       maximum(range_[z]),    value(lightness_[z]),
           maximum(lightness_[z]), value(smoothness_[z]), maximum(smoothness_[z])};
 }
 

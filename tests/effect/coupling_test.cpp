@@ -41,7 +41,9 @@ TEST(zone_coupling, examples) {
        "Mids Chroma",
        100},
       // The remembered chroma follows the host: a nudge never turns 60 into 0.
-      {"host chroma survives a user nudge", {{"Mids Chroma", 60, true}, {"Mids Lightness", 1, false}}, "Mids Chroma",
+      {"host chroma survives a user nudge",
+       {{"Mids Chroma", 60, true}, {"Mids Lightness", 1, false}},
+       "Mids Chroma",
        60},
       {"range edit limits the chroma",
        {{"Mids Chroma", 100, true}, {"Mids Lightness", 10, true}, {"Mids Range", 10, false}},
@@ -167,7 +169,9 @@ TEST(older_parameters, skin_boost_and_hue_combine) {
     bool hue_first;
     float strength, angle;
   } cases[] = {
-      {30, 40, false, 50, 53.130102f}, {30, 40, true, 50, 53.130102f}, {0, -30, false, 30, 270},
+      {30, 40, false, 50, 53.130102f},
+      {30, 40, true, 50, 53.130102f},
+      {0, -30, false, 30, 270},
       {80, 80, false, 100, 45},
   };
   const uint32_t boost = fnv1a_id("Boost Skin Tones");

@@ -1,8 +1,8 @@
+#include "effect/hlc.h"
+
 #include <gtest/gtest.h>
 
 #include <numbers>
-
-#include "effect/hlc.h"
 
 namespace lx1 {
 namespace {
@@ -14,10 +14,14 @@ TEST(hlc, hlc_to_rgb_examples) {
     double hue, chroma, lightness;
     double r, g, b;
   } cases[] = {
-      {0, 0, 50, 128, 128, 128},          {0, 0, 100, 255, 255, 255},   {0, 100, 50, 255, 0, 0},
-      {pi / 3, 100, 50, 255, 255, 0},     {-pi / 2, 100, 50, 128, 0, 255},  // wraps to 270 degrees
-      {2 * pi / 3, 100, 50, 0.002, 255, 0},                                 // 119999 millidegrees
-      {0, 50, 90, 255, 204.8, 204.8},     {0, 50, 50, 192, 64, 64},
+      {0, 0, 50, 128, 128, 128},
+      {0, 0, 100, 255, 255, 255},
+      {0, 100, 50, 255, 0, 0},
+      {pi / 3, 100, 50, 255, 255, 0},
+      {-pi / 2, 100, 50, 128, 0, 255},       // wraps to 270 degrees
+      {2 * pi / 3, 100, 50, 0.002, 255, 0},  // 119999 millidegrees
+      {0, 50, 90, 255, 204.8, 204.8},
+      {0, 50, 50, 192, 64, 64},
   };
   for (const hlc_case& c : cases) {
     double r, g, b;
@@ -33,11 +37,8 @@ TEST(hlc, rgb_to_hlc_examples) {
     double r, g, b;
     double hue, chroma, lightness;
   } cases[] = {
-      {255, 0, 0, 0, 100, 50},
-      {0, 0, 255, 4 * pi / 3, 100, 50},
-      {40, 40, 40, 0, 0, 100.0 * 80 / 510},
-      {127.5, 127.5, 127.5, 0, 0, 50},
-      {255, 255, 0, pi / 3, 100, 50},
+      {255, 0, 0, 0, 100, 50},         {0, 0, 255, 4 * pi / 3, 100, 50}, {40, 40, 40, 0, 0, 100.0 * 80 / 510},
+      {127.5, 127.5, 127.5, 0, 0, 50}, {255, 255, 0, pi / 3, 100, 50},
   };
   for (const rgb_case& c : cases) {
     double h, ch, l;

@@ -1,11 +1,11 @@
+#include "effect/lattice.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
-
-#include "effect/lattice.h"
 
 namespace lx1 {
 namespace {

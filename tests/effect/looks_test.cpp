@@ -1,10 +1,11 @@
+#include "effect/looks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "effect/looks.h"
 #include "fake_utils.h"
 
 namespace lx1 {
@@ -29,11 +30,23 @@ TEST(look_tables, parse_refuses_anything_but_an_exact_table) {
   } cases[] = {
       {"58957 bytes", shorter},
       {"58959 bytes", longer},
-      {"edge 16", table_bytes([](float r, float g, float b) { return float4{1, b, g, r}; }, 16)},
-      {"edge 33", table_bytes([](float r, float g, float b) { return float4{1, b, g, r}; }, 33)},
+      {"edge 16", table_bytes(
+                      [](float r, float g, float b) {
+                        return float4{1, b, g, r};
+                      },
+                      16)},
+      {"edge 33", table_bytes(
+                      [](float r, float g, float b) {
+                        return float4{1, b, g, r};
+                      },
+                      33)},
       {"empty", {}},
-      {"value above 1", table_bytes([](float r, float g, float b) { return float4{1, r * 1.5f, g, b}; })},
-      {"negative value", table_bytes([](float r, float g, float b) { return float4{1, r, g - 0.25f, b}; })},
+      {"value above 1", table_bytes([](float r, float g, float b) {
+         return float4{1, r * 1.5f, g, b};
+       })},
+      {"negative value", table_bytes([](float r, float g, float b) {
+         return float4{1, r, g - 0.25f, b};
+       })},
       {"NaN", table_bytes([](float r, float g, float b) {
          return float4{1, r, g, r == 0.5f ? std::numeric_limits<float>::quiet_NaN() : b};
        })},

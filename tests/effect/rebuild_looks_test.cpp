@@ -78,8 +78,7 @@ TEST(rebuild_with_looks, sky_blends_the_two_neighbouring_looks) {
   const float4& white = got[node_index(16, 16, 16)];
   EXPECT_LT(white.r, 0.8f);
   EXPECT_LT(white.b, 0.8f);
-  EXPECT_TRUE(rebuilt({{"Sky Angle", 360}, {"Sky Strength", 70}}) ==
-              rebuilt({{"Sky Angle", 0}, {"Sky Strength", 70}}));
+  EXPECT_TRUE(rebuilt({{"Sky Angle", 360}, {"Sky Strength", 70}}) == rebuilt({{"Sky Angle", 0}, {"Sky Strength", 70}}));
 }
 
 TEST(rebuild_with_looks, missing_tables_and_zero_strengths_do_nothing) {

@@ -32,15 +32,36 @@ struct reference_row {
   rgb3 grey, sky, foliage, skin;  // nodes (8,8,8), (6,9,14), (6,11,4), (14,10,8)
 };
 const reference_row rows[] = {
-    {"filmkontrast_100.bin", {0.57f, 0.57f, 0.57f}, {0.516f, 0.637f, 0.887f}, {0.34f, 0.758f, 0}, {0.895f, 0.684f, 0.582f}},
-    {"filmkontrast_minus100.bin", {0.453f, 0.453f, 0.445f}, {0.367f, 0.508f, 0.75f}, {0.352f, 0.613f, 0.25f},
+    {"filmkontrast_100.bin",
+     {0.57f, 0.57f, 0.57f},
+     {0.516f, 0.637f, 0.887f},
+     {0.34f, 0.758f, 0},
+     {0.895f, 0.684f, 0.582f}},
+    {"filmkontrast_minus100.bin",
+     {0.453f, 0.453f, 0.445f},
+     {0.367f, 0.508f, 0.75f},
+     {0.352f, 0.613f, 0.25f},
      {0.77f, 0.555f, 0.449f}},
     {"sky_100.bin", {0.5f, 0.5f, 0.5f}, {0, 0.645f, 0.82f}, {0.375f, 0.688f, 0.254f}, {0.879f, 0.625f, 0.5f}},
-    {"sky_minus100.bin", {0.5f, 0.5f, 0.5f}, {0.062f, 0.117f, 0.168f}, {0.375f, 0.688f, 0.254f}, {0.879f, 0.625f, 0.5f}},
-    {"greenery_yellow.bin", {0.5f, 0.5f, 0.5f}, {0.379f, 0.562f, 0.875f}, {0.832f, 0.777f, 0.359f},
+    {"sky_minus100.bin",
+     {0.5f, 0.5f, 0.5f},
+     {0.062f, 0.117f, 0.168f},
+     {0.375f, 0.688f, 0.254f},
      {0.879f, 0.625f, 0.5f}},
-    {"saturation100_mitten.bin", {0.5f, 0.5f, 0.5f}, {0.016f, 0.465f, 0.945f}, {0.199f, 0.719f, 0}, {0.957f, 0.562f, 0.281f}},
-    {"saturation_minus100_mitten.bin", {0.5f, 0.5f, 0.5f}, {0.555f, 0.555f, 0.555f}, {0.613f, 0.613f, 0.613f},
+    {"greenery_yellow.bin",
+     {0.5f, 0.5f, 0.5f},
+     {0.379f, 0.562f, 0.875f},
+     {0.832f, 0.777f, 0.359f},
+     {0.879f, 0.625f, 0.5f}},
+    {"saturation100_mitten.bin",
+     {0.5f, 0.5f, 0.5f},
+     {0.016f, 0.465f, 0.945f},
+     {0.199f, 0.719f, 0},
+     {0.957f, 0.562f, 0.281f}},
+    {"saturation_minus100_mitten.bin",
+     {0.5f, 0.5f, 0.5f},
+     {0.555f, 0.555f, 0.555f},
+     {0.613f, 0.613f, 0.613f},
      {0.691f, 0.691f, 0.691f}},
 };
 
@@ -125,16 +146,23 @@ double hue_degrees(int r, int g, int b) {
 }
 int spread(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}); }
 
-bool blue_hues(int r, int g, int b) { return spread(r, g, b) >= 6 && hue_degrees(r, g, b) >= 195 && hue_degrees(r, g, b) <= 240; }
-bool green_hues(int r, int g, int b) { return spread(r, g, b) >= 6 && hue_degrees(r, g, b) >= 80 && hue_degrees(r, g, b) <= 130; }
-bool warm_hues(int r, int g, int b) { return spread(r, g, b) >= 6 && (hue_degrees(r, g, b) <= 40 || hue_degrees(r, g, b) >= 330); }
+bool blue_hues(int r, int g, int b) {
+  return spread(r, g, b) >= 6 && hue_degrees(r, g, b) >= 195 && hue_degrees(r, g, b) <= 240;
+}
+bool green_hues(int r, int g, int b) {
+  return spread(r, g, b) >= 6 && hue_degrees(r, g, b) >= 80 && hue_degrees(r, g, b) <= 130;
+}
+bool warm_hues(int r, int g, int b) {
+  return spread(r, g, b) >= 6 && (hue_degrees(r, g, b) <= 40 || hue_degrees(r, g, b) >= 330);
+}
 bool dark_colours(int r, int g, int b) { return spread(r, g, b) >= 3 && r + g + b <= 14; }
 bool light_colours(int r, int g, int b) { return spread(r, g, b) >= 3 && r + g + b >= 34; }
 
 TEST(shipped_look_tables, each_look_keeps_to_its_role) {
   const lut_grid id;
-  const char* hue_looks[] = {"sky_100.bin", "sky_minus100.bin", "sky_bright_purple.bin", "sky_dark_turquoise.bin",
-                             "greenery_bright.bin", "greenery_olive.bin", "greenery_yellow.bin", "greenery_irish.bin"};
+  const char* hue_looks[] = {
+      "sky_100.bin",         "sky_minus100.bin",   "sky_bright_purple.bin", "sky_dark_turquoise.bin",
+      "greenery_bright.bin", "greenery_olive.bin", "greenery_yellow.bin",   "greenery_irish.bin"};
   for (const char* name : hue_looks) {
     const lut_grid g = shipped(name);
     const bool sky = std::string(name).rfind("sky", 0) == 0;
@@ -155,8 +183,10 @@ TEST(shipped_look_tables, each_look_keeps_to_its_role) {
   struct tone_case {
     const char* name;
     bool darks_most;
-  } tones[] = {{"saturation100_schatten.bin", true}, {"saturation_minus100_schatten.bin", true},
-               {"saturation100_lichter.bin", false}, {"saturation_minus100_lichter.bin", false}};
+  } tones[] = {{"saturation100_schatten.bin", true},
+               {"saturation_minus100_schatten.bin", true},
+               {"saturation100_lichter.bin", false},
+               {"saturation_minus100_lichter.bin", false}};
   for (const tone_case& t : tones) {
     const lut_grid g = shipped(t.name);
     const float dark = mean_change(g, dark_colours), light = mean_change(g, light_colours);

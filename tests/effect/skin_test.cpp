@@ -1,9 +1,10 @@
+#include "effect/skin.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "effect/hlc.h"
-#include "effect/skin.h"
 
 namespace lx1 {
 namespace {
@@ -18,9 +19,8 @@ TEST(skin, angle_mapping) {
     float angle, strength;
     float b, c;
   } cases[] = {
-      {0, 100, 1, 0},        {90, 100, 0, 1},      {180, 100, -1, 0},   {270, 100, 0, -1},
-      {45, 100, 1, 1},       {22.5f, 100, 1, 0.5f}, {0, 50, 0.5f, 0},    {135, 100, -1, 1},
-      {360, 100, 1, 0},      {315, 100, 1, -1},
+      {0, 100, 1, 0},        {90, 100, 0, 1},  {180, 100, -1, 0}, {270, 100, 0, -1}, {45, 100, 1, 1},
+      {22.5f, 100, 1, 0.5f}, {0, 50, 0.5f, 0}, {135, 100, -1, 1}, {360, 100, 1, 0},  {315, 100, 1, -1},
   };
   for (const angle_case& c : cases) {
     const skin_shift s = skin_arguments(c.angle, c.strength, -40, 50);
@@ -36,10 +36,10 @@ TEST(skin, masks_meet_the_measured_nodes) {
   struct node_case {
     int r, g, b, half, full;
   } cases[] = {
-      {14, 10, 8, 0, 0},     {12, 8, 6, 0, 0},      {10, 6, 4, 0, 0},     {16, 12, 10, 0, 0},   {8, 5, 3, 0, 0},
-      {6, 3, 2, 0, 0},       {15, 11, 9, 0, 0},     {13, 9, 7, 0, 0},     {16, 14, 12, 0, 0},   {3, 0, 0, 0, 0},
-      {4, 1, 1, 0, 0},       {5, 2, 0, 0, 0},       {16, 0, 0, 132, 138}, {16, 16, 0, 171, 171}, {0, 0, 0, 227, 240},
-      {8, 8, 8, 223, 200},   {16, 16, 16, 249, 251}, {0, 16, 0, 255, 255}, {0, 0, 16, 255, 255}, {0, 16, 16, 255, 255},
+      {14, 10, 8, 0, 0},     {12, 8, 6, 0, 0},       {10, 6, 4, 0, 0},     {16, 12, 10, 0, 0},    {8, 5, 3, 0, 0},
+      {6, 3, 2, 0, 0},       {15, 11, 9, 0, 0},      {13, 9, 7, 0, 0},     {16, 14, 12, 0, 0},    {3, 0, 0, 0, 0},
+      {4, 1, 1, 0, 0},       {5, 2, 0, 0, 0},        {16, 0, 0, 132, 138}, {16, 16, 0, 171, 171}, {0, 0, 0, 227, 240},
+      {8, 8, 8, 223, 200},   {16, 16, 16, 249, 251}, {0, 16, 0, 255, 255}, {0, 0, 16, 255, 255},  {0, 16, 16, 255, 255},
       {16, 0, 16, 255, 255},
   };
   for (const node_case& c : cases) {
@@ -79,9 +79,9 @@ TEST(skin, lattices_meet_the_measured_nodes) {
     int r, g, b;
     float out_r, out_g, out_b;
   } cases[] = {
-      {&t.magenta, 14, 10, 8, 0.875f, 0.531f, 0.5f},   {&t.magenta, 8, 8, 8, 0.5f, 0.422f, 0.5f},
-      {&t.green, 14, 10, 8, 0.875f, 0.781f, 0.5f},     {&t.green, 8, 8, 8, 0.5f, 0.629f, 0.5f},
-      {&t.darker, 14, 10, 8, 0.711f, 0.457f, 0.340f},  {&t.darker, 8, 8, 8, 0.488f, 0.488f, 0.488f},
+      {&t.magenta, 14, 10, 8, 0.875f, 0.531f, 0.5f},    {&t.magenta, 8, 8, 8, 0.5f, 0.422f, 0.5f},
+      {&t.green, 14, 10, 8, 0.875f, 0.781f, 0.5f},      {&t.green, 8, 8, 8, 0.5f, 0.629f, 0.5f},
+      {&t.darker, 14, 10, 8, 0.711f, 0.457f, 0.340f},   {&t.darker, 8, 8, 8, 0.488f, 0.488f, 0.488f},
       {&t.brighter, 14, 10, 8, 0.934f, 0.734f, 0.613f}, {&t.brighter, 8, 8, 8, 0.504f, 0.504f, 0.504f},
   };
   for (const node_case& c : cases) {
@@ -167,7 +167,13 @@ TEST_F(skin_step, protection_takes_the_masks_exactly) {
   } cases[] = {
       {50, skin_protect_mask_half()},
       {100, skin_protect_mask_full()},
-      {25, blend_masks([] { mask o; o.fill(1); return o; }(), skin_protect_mask_half(), 0.5f)},
+      {25, blend_masks(
+               [] {
+                 mask o;
+                 o.fill(1);
+                 return o;
+               }(),
+               skin_protect_mask_half(), 0.5f)},
   };
   for (const protect_case& c : cases) {
     lut_grid m = graded;

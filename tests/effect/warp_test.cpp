@@ -1,7 +1,8 @@
+#include "effect/warp.h"
+
 #include <gtest/gtest.h>
 
 #include "effect/hlc.h"
-#include "effect/warp.h"
 
 namespace lx1 {
 namespace {
@@ -20,9 +21,11 @@ TEST(warp, angle_weights) {
     float angle;
     compass_weights w;
   } cases[] = {
-      {0, {1, 0, 0, 0}},       {45, {0.5f, 0.5f, 0, 0}}, {90, {0, 1, 0, 0}},     {135, {0, 0.5f, 0.5f, 0}},
-      {180, {0, 0, 1, 0}},     {225, {0, 0, 0.5f, 0.5f}}, {270, {0, 0, 0, 1}},   {315, {0.5f, 0, 0, 0.5f}},
-      {360, {1, 0, 0, 0}},     {30, {60 / 90.0f, 30 / 90.0f, 0, 0}},
+      {0, {1, 0, 0, 0}},   {45, {0.5f, 0.5f, 0, 0}},
+      {90, {0, 1, 0, 0}},  {135, {0, 0.5f, 0.5f, 0}},
+      {180, {0, 0, 1, 0}}, {225, {0, 0, 0.5f, 0.5f}},
+      {270, {0, 0, 0, 1}}, {315, {0.5f, 0, 0, 0.5f}},
+      {360, {1, 0, 0, 0}}, {30, {60 / 90.0f, 30 / 90.0f, 0, 0}},
   };
   for (const angle_case& c : cases) {
     const compass_weights w = angle_weights(c.angle);

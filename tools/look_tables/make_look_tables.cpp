@@ -40,9 +40,7 @@ double smoothstep(double e0, double e1, double x) {
   return t * t * (3 - 2 * t);
 }
 
-double chroma_of(const rgb& c) {
-  return std::max(c.r, std::max(c.g, c.b)) - std::min(c.r, std::min(c.g, c.b));
-}
+double chroma_of(const rgb& c) { return std::max(c.r, std::max(c.g, c.b)) - std::min(c.r, std::min(c.g, c.b)); }
 
 // Hexcone hue in degrees, [0, 360).
 double hue_of(const rgb& c) {
@@ -100,12 +98,18 @@ rgb from_hpl(hpl x) {
   const double f = h / 60 - std::floor(h / 60);
   const double rising = mn + (mx - mn) * f, falling = mx - (mx - mn) * f;
   switch (sector) {
-    case 0: return {mx, rising, mn};
-    case 1: return {falling, mx, mn};
-    case 2: return {mn, mx, rising};
-    case 3: return {mn, falling, mx};
-    case 4: return {rising, mn, mx};
-    default: return {mx, mn, falling};
+    case 0:
+      return {mx, rising, mn};
+    case 1:
+      return {falling, mx, mn};
+    case 2:
+      return {mn, mx, rising};
+    case 3:
+      return {mn, falling, mx};
+    case 4:
+      return {rising, mn, mx};
+    default:
+      return {mx, mn, falling};
   }
 }
 
@@ -127,8 +131,8 @@ model hue_look(double lo, double hi, double soft, node ref, rgb target) {
   const double gain = to.chroma / from.chroma;
   return [=](const rgb& c) {
     // Near-whites fade out too: there the hue turns quickly from node to node.
-    const double w = hue_window(hue_of(c), lo, hi, soft) * colourfulness(c) *
-                     (1 - smoothstep(0.75, 1.0, luma_free_lightness(c)));
+    const double w =
+        hue_window(hue_of(c), lo, hi, soft) * colourfulness(c) * (1 - smoothstep(0.75, 1.0, luma_free_lightness(c)));
     if (w <= 0) return c;
     const hpl x = to_hpl(c);
     const double l_full = proportional(x.lightness, from.lightness, to.lightness);
@@ -189,15 +193,16 @@ std::vector<rgb> build(const look& l) {
   const double sigma = 2.0;  // in nodes
   const auto basis = [&](int i, const node& centre) {
     const int r = i / 289, g = (i / 17) % 17, b = i % 17;
-    const double d2 = double((r - centre.r) * (r - centre.r) + (g - centre.g) * (g - centre.g) +
-                             (b - centre.b) * (b - centre.b));
+    const double d2 =
+        double((r - centre.r) * (r - centre.r) + (g - centre.g) * (g - centre.g) + (b - centre.b) * (b - centre.b));
     const double fade = l.leaves_greys ? colourfulness(in[i]) : 1.0;
     return std::exp(-d2 / (2 * sigma * sigma)) * fade;
   };
   const size_t n = l.references.size();
   if (n > 0) {
     std::vector<int> idx(n);
-    for (size_t j = 0; j < n; ++j) idx[j] = l.references[j].at.r * 289 + l.references[j].at.g * 17 + l.references[j].at.b;
+    for (size_t j = 0; j < n; ++j)
+      idx[j] = l.references[j].at.r * 289 + l.references[j].at.g * 17 + l.references[j].at.b;
     for (int ch = 0; ch < 3; ++ch) {
       // Solve A a = residual by Gaussian elimination (n is at most 4).
       std::vector<std::vector<double>> a(n, std::vector<double>(n + 1));
@@ -255,13 +260,15 @@ double highlights_weight(double y) { return smoothstep(0.2, 0.8, y); }
 std::vector<look> looks() {
   const rgb none{0, 0, 0};
   return {
-      {"filmkontrast_100.bin", film_look(0.07, 0.06, {0, 0, 0}, {0, 0, 0}),
+      {"filmkontrast_100.bin",
+       film_look(0.07, 0.06, {0, 0, 0}, {0, 0, 0}),
        {{grey_node, {0.57, 0.57, 0.57}},
         {sky_node, {0.516, 0.637, 0.887}},
         {foliage_node, {0.34, 0.758, 0}},
         {skin_node, {0.895, 0.684, 0.582}}},
        false},
-      {"filmkontrast_minus100.bin", film_look(-0.047, -0.05, {0, 0, -0.008}, none),
+      {"filmkontrast_minus100.bin",
+       film_look(-0.047, -0.05, {0, 0, -0.008}, none),
        {{grey_node, {0.453, 0.453, 0.445}},
         {sky_node, {0.367, 0.508, 0.75}},
         {foliage_node, {0.352, 0.613, 0.25}},
@@ -271,26 +278,31 @@ std::vector<look> looks() {
       {"film_contrast_highlights_north.bin", film_look(0.02, 0.03, {0.01, 0, -0.015}, {0.05, 0.035, 0.01}), {}, false},
       // Lifted, cooler shadows; highlights kept.
       {"film_contrast_shadows_south.bin", film_look(0.03, -0.035, {-0.01, 0, 0.02}, {-0.03, -0.02, 0}), {}, false},
-      {"sky_100.bin", hue_look(185, 250, 45, sky_node, {0, 0.645, 0.82}),
+      {"sky_100.bin",
+       hue_look(185, 250, 45, sky_node, {0, 0.645, 0.82}),
        {{sky_node, {0, 0.645, 0.82}}, {foliage_node, {0.375, 0.688, 0.254}}, {skin_node, {0.879, 0.625, 0.5}}},
        true},
-      {"sky_minus100.bin", hue_look(185, 250, 45, sky_node, {0.062, 0.117, 0.168}),
+      {"sky_minus100.bin",
+       hue_look(185, 250, 45, sky_node, {0.062, 0.117, 0.168}),
        {{sky_node, {0.062, 0.117, 0.168}}, {foliage_node, {0.375, 0.688, 0.254}}, {skin_node, {0.879, 0.625, 0.5}}},
        true},
       {"sky_bright_purple.bin", hue_look(185, 250, 45, sky_node, {0.56, 0.5, 0.95}), {}, true},
       {"sky_dark_turquoise.bin", hue_look(185, 250, 45, sky_node, {0.04, 0.36, 0.45}), {}, true},
       {"greenery_bright.bin", hue_look(70, 140, 45, foliage_node, {0.42, 0.86, 0.3}), {}, true},
       {"greenery_olive.bin", hue_look(70, 140, 45, foliage_node, {0.44, 0.5, 0.16}), {}, true},
-      {"greenery_yellow.bin", hue_look(70, 140, 45, foliage_node, {0.832, 0.777, 0.359}),
+      {"greenery_yellow.bin",
+       hue_look(70, 140, 45, foliage_node, {0.832, 0.777, 0.359}),
        {{sky_node, {0.379, 0.562, 0.875}}, {foliage_node, {0.832, 0.777, 0.359}}, {skin_node, {0.879, 0.625, 0.5}}},
        true},
       {"greenery_irish.bin", hue_look(70, 140, 45, foliage_node, {0.08, 0.56, 0.22}), {}, true},
       {"saturation100_schatten.bin", saturation_look(1.2, shadows_weight), {}, true},
       {"saturation_minus100_schatten.bin", saturation_look(-1, shadows_weight), {}, true},
-      {"saturation100_mitten.bin", saturation_look(1.4, mids_weight),
+      {"saturation100_mitten.bin",
+       saturation_look(1.4, mids_weight),
        {{sky_node, {0.016, 0.465, 0.945}}, {foliage_node, {0.199, 0.719, 0}}, {skin_node, {0.957, 0.562, 0.281}}},
        true},
-      {"saturation_minus100_mitten.bin", saturation_look(-1, mids_weight),
+      {"saturation_minus100_mitten.bin",
+       saturation_look(-1, mids_weight),
        {{sky_node, {0.555, 0.555, 0.555}}, {foliage_node, {0.613, 0.613, 0.613}}, {skin_node, {0.691, 0.691, 0.691}}},
        true},
       {"saturation100_lichter.bin", saturation_look(1.2, highlights_weight), {}, true},

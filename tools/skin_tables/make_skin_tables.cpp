@@ -63,7 +63,7 @@ double hue_weight(double h) {
 }
 
 struct mask_model {
-  double red_drop;  // loss of weight at full chroma on the red hue
+  double red_drop;            // loss of weight at full chroma on the red hue
   double black, white, grey;  // weights of the achromatic nodes
 };
 
@@ -93,10 +93,10 @@ struct pin {
 };
 // Measured nodes: value x 255 in the half and the full mask.
 const pin pins[] = {
-    {14, 10, 8, 0, 0},   {12, 8, 6, 0, 0},  {10, 6, 4, 0, 0},  {16, 12, 10, 0, 0}, {8, 5, 3, 0, 0},
-    {6, 3, 2, 0, 0},     {15, 11, 9, 0, 0}, {13, 9, 7, 0, 0},  {16, 14, 12, 0, 0}, {3, 0, 0, 0, 0},
-    {4, 1, 1, 0, 0},     {5, 2, 0, 0, 0},   {16, 0, 0, 132, 138}, {16, 16, 0, 171, 171}, {0, 0, 0, 227, 240},
-    {8, 8, 8, 223, 200}, {16, 16, 16, 249, 251}, {0, 16, 0, 255, 255}, {0, 0, 16, 255, 255}, {0, 16, 16, 255, 255},
+    {14, 10, 8, 0, 0},     {12, 8, 6, 0, 0},       {10, 6, 4, 0, 0},     {16, 12, 10, 0, 0},    {8, 5, 3, 0, 0},
+    {6, 3, 2, 0, 0},       {15, 11, 9, 0, 0},      {13, 9, 7, 0, 0},     {16, 14, 12, 0, 0},    {3, 0, 0, 0, 0},
+    {4, 1, 1, 0, 0},       {5, 2, 0, 0, 0},        {16, 0, 0, 132, 138}, {16, 16, 0, 171, 171}, {0, 0, 0, 227, 240},
+    {8, 8, 8, 223, 200},   {16, 16, 16, 249, 251}, {0, 16, 0, 255, 255}, {0, 0, 16, 255, 255},  {0, 16, 16, 255, 255},
     {16, 0, 16, 255, 255},
 };
 
@@ -126,7 +126,7 @@ steps make_lattice(const std::array<int, cells>& full_mask, int kind) {
     for (int g = 0; g < N; ++g)
       for (int b = 0; b < N; ++b) {
         const int i = index_of(r, g, b);
-        const double sk = 1 - full_mask[i] / 255.0;          // skin weight, faint on greys
+        const double sk = 1 - full_mask[i] / 255.0;             // skin weight, faint on greys
         const double core = std::max(0.0, (sk - 0.25) / 0.75);  // skin alone
         const hcl c = to_hcl(r, g, b);
         const int id[3] = {16 * r, 16 * g, 16 * b};
@@ -147,8 +147,8 @@ steps make_lattice(const std::array<int, cells>& full_mask, int kind) {
           }
           default: {  // brighter
             for (int ch = 0; ch < 3; ++ch)
-              d[ch] = static_cast<int>(
-                  std::lround((1 + 28 * core) * tone(c.lightness, 0.145) * room(1 - id[ch] / 256.0)));
+              d[ch] =
+                  static_cast<int>(std::lround((1 + 28 * core) * tone(c.lightness, 0.145) * room(1 - id[ch] / 256.0)));
             break;
           }
         }
@@ -166,8 +166,7 @@ void print_mask(const char* name, const std::array<int, cells>& n) {
 
 void print_steps(const char* name, const steps& s) {
   std::printf("const int8_t %s[lattice_cells][3] = {", name);
-  for (int i = 0; i < cells; ++i)
-    std::printf("%s{%d,%d,%d},", i % 8 == 0 ? "\n    " : "", s[i][0], s[i][1], s[i][2]);
+  for (int i = 0; i < cells; ++i) std::printf("%s{%d,%d,%d},", i % 8 == 0 ? "\n    " : "", s[i][0], s[i][1], s[i][2]);
   std::printf("\n};\n\n");
 }
 
