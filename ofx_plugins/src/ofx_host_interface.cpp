@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "lx1/log.h"
@@ -11,19 +10,6 @@
 
 namespace lx1 {
 namespace {
-
-// The primary language of the locale the host runs in: the first of LC_ALL, LC_MESSAGES
-// and LANG that is set decides.
-int32_t locale_language() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (!v || !*v) continue;
-    if (std::strncmp(v, "de", 2) == 0) return 7;
-    if (std::strncmp(v, "en", 2) == 0) return 9;
-    return 0;
-  }
-  return 0;
-}
 
 const ofx_suites& suites() { return ofx_host_suites(); }
 
@@ -34,16 +20,8 @@ bool get_param(OfxParamSetHandle set, const std::string& name, OfxParamHandle& o
 
 }  // namespace
 
-int32_t ofx_host_interface::get_language() {
-  switch (locale_language()) {
-    case 7:
-      return 1;
-    case 9:
-      return 0;
-    default:
-      return chost_v1::get_language();
-  }
-}
+// German (1) when the user's locale is German, English (0) otherwise.
+int32_t ofx_host_interface::get_language() { return locale_language() == 1 ? 1 : chost_v1::get_language(); }
 
 native_window find_host_main_window() {
   // No search for the host's window on Linux yet: the editor session that needs it comes
