@@ -13,8 +13,9 @@ void ofx_grade_float_row_sse(const float* in, float* out, int x1, int x2, int y,
     float4 c, r;
     _mm_storeu_ps(&c.a, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 1, 0, 3)));
     component.transform_color(x, y, c, r);
-    // Channel by channel: one wide load of r would wait for the engine's narrower stores.
-    _mm_storeu_ps(out, _mm_set_ps(c.a, r.b, r.g, r.r));
+    // One wide load: the engine writes its result in one store, which this load takes as it is.
+    const __m128 w = _mm_loadu_ps(&r.a);
+    _mm_storeu_ps(out, _mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 3, 2, 1)));
   }
 }
 

@@ -90,7 +90,7 @@ void grade_rows(const ofx_image_view* source, const ofx_image_view& output, icom
       out[0] = D::write(r.r);
       out[1] = D::write(r.g);
       out[2] = D::write(r.b);
-      out[3] = D::write(c.a);  // transform_color passes alpha through
+      out[3] = D::write(r.a);
     }
   }
 }

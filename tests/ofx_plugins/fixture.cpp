@@ -70,8 +70,7 @@ float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 std::array<float, 4> grade(icomponent_v1& probe, float r, float g, float b, float a) {
   float4 out;
   probe.transform_color(0, 0, {clamp01(a), clamp01(r), clamp01(g), clamp01(b)}, out);
-  // The render writes the clamped source alpha, which transform_color passes through.
-  return {out.r, out.g, out.b, clamp01(a)};
+  return {out.r, out.g, out.b, out.a};
 }
 
 }  // namespace lx1::sim
