@@ -22,9 +22,8 @@ float pattern(int x, int y, int c) { return std::fmod(0.00031f * x + 0.00047f * 
 
 void set_counters(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * width * height);
-  state.counters["ns_per_pixel"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * width * height * 1e-9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * width * height * 1e-9,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RenderAction(benchmark::State& state) {

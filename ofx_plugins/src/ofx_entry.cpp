@@ -40,14 +40,12 @@ OfxStatus ofx_main_entry(const char* action, const void* handle, OfxPropertySetH
                          OfxPropertySetHandle out_args);
 
 OfxPlugin& plugin_record() {
-  static OfxPlugin record{kOfxImageEffectPluginApi, kOfxImageEffectPluginApiVersion, "", 0, 0, ofx_set_host,
-                          ofx_main_entry};
+  static OfxPlugin record{
+      kOfxImageEffectPluginApi, kOfxImageEffectPluginApiVersion, "", 0, 0, ofx_set_host, ofx_main_entry};
   return record;
 }
 
-std::shared_ptr<icomponent_v1> make_component() {
-  return std::shared_ptr<icomponent_v1>(create_ccomponent());
-}
+std::shared_ptr<icomponent_v1> make_component() { return std::shared_ptr<icomponent_v1>(create_ccomponent()); }
 
 // --- instance lookup --------------------------------------------------------------------
 
@@ -241,12 +239,11 @@ void ofx_set_host(OfxHost* host) { ofx_host_suites().host = host; }
 
 OfxStatus dispatch(const char* action, OfxImageEffectHandle handle, OfxPropertySetHandle in_args) {
   if (std::strcmp(action, kOfxActionLoad) == 0) return ofx_load();
-  const bool trapped = std::strcmp(action, kOfxActionDescribe) == 0 ||
-                       std::strcmp(action, kOfxActionCreateInstance) == 0 ||
-                       std::strcmp(action, kOfxImageEffectActionDescribeInContext) == 0 ||
-                       std::strcmp(action, kOfxImageEffectActionRender) == 0 ||
-                       std::strcmp(action, kOfxActionInstanceChanged) == 0 ||
-                       std::strcmp(action, kOfxActionDestroyInstance) == 0;
+  const bool trapped =
+      std::strcmp(action, kOfxActionDescribe) == 0 || std::strcmp(action, kOfxActionCreateInstance) == 0 ||
+      std::strcmp(action, kOfxImageEffectActionDescribeInContext) == 0 ||
+      std::strcmp(action, kOfxImageEffectActionRender) == 0 || std::strcmp(action, kOfxActionInstanceChanged) == 0 ||
+      std::strcmp(action, kOfxActionDestroyInstance) == 0;
   if (!trapped) return kOfxStatReplyDefault;
   // An action before a successful load would call suites the host never gave us.
   if (!suites_ready()) return kOfxStatErrMissingHostFeature;
@@ -259,8 +256,7 @@ OfxStatus dispatch(const char* action, OfxImageEffectHandle handle, OfxPropertyS
 }
 
 // No exception crosses into the host's C frames.
-OfxStatus ofx_main_entry(const char* action, const void* handle, OfxPropertySetHandle in_args,
-                         OfxPropertySetHandle) {
+OfxStatus ofx_main_entry(const char* action, const void* handle, OfxPropertySetHandle in_args, OfxPropertySetHandle) {
   try {
     if (!action) return kOfxStatReplyDefault;
     log("OFX action received: {0}", action);

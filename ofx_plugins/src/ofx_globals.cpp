@@ -3,15 +3,18 @@
 #include <ctime>
 #include <random>
 
+#include "lx1/module.h"
 #include "ofx/module.h"
 
 namespace lx1 {
 namespace {
 
-// Start-up work done when the module is loaded, before the host calls anything.
+// Start-up work done when the module is loaded, before the host calls anything: the
+// framework's window class, resource loader and UI kit read the module handle.
 struct module_identity {
-  void* handle = this_module_handle();
+  void* handle = own_module_handle();
   int64_t pid = current_process_id();
+  module_identity() { set_module_handle(handle); }
 };
 const module_identity& identity() {
   static const module_identity id;

@@ -99,8 +99,7 @@ bool read_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamH
       auto* p = dynamic_cast<cparameter_continuous_v1*>(parameter.get());
       if (!p) return false;
       double v = 0;
-      if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK)
-        return false;
+      if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK) return false;
       p->set_typed_value(static_cast<float>(v), true);
       return true;
     }
@@ -108,8 +107,7 @@ bool read_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamH
       auto* p = dynamic_cast<cparameter_integral_v1*>(parameter.get());
       if (!p) return false;
       int v = 0;
-      if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK)
-        return false;
+      if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK) return false;
       p->set_typed_value(static_cast<int32_t>(v), true);
       return true;
     }
@@ -117,8 +115,7 @@ bool read_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamH
       auto* p = dynamic_cast<cparameter_boolean_v1*>(parameter.get());
       if (!p) return false;
       int v = 0;
-      if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK)
-        return false;
+      if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK) return false;
       p->set_typed_value(v != 0, true);
       return true;
     }
@@ -126,8 +123,8 @@ bool read_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamH
       auto* p = dynamic_cast<cparameter_color_v1*>(parameter.get());
       if (!p) return false;
       double r = 0, g = 0, b = 0, a = 0;
-      if ((now ? ps->paramGetValue(handle, &r, &g, &b, &a)
-               : ps->paramGetValueAtTime(handle, time, &r, &g, &b, &a)) != kOfxStatOK)
+      if ((now ? ps->paramGetValue(handle, &r, &g, &b, &a) : ps->paramGetValueAtTime(handle, time, &r, &g, &b, &a)) !=
+          kOfxStatOK)
         return false;
       p->set_typed_value({static_cast<float>(a), static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)},
                          true);
@@ -182,8 +179,7 @@ OfxStatus write_changed_params(OfxImageEffectHandle handle, const std::shared_pt
     if (!get_param(set, p->get_name(), ph)) continue;
     const OfxStatus status = write_param_value(p, ph, time);
     if (status != kOfxStatOK) {
-      log("The host refused the value of \"{0}\" (status {1}); it is written again next time", p->get_name(),
-          status);
+      log("The host refused the value of \"{0}\" (status {1}); it is written again next time", p->get_name(), status);
       refused.push_back(index);
     }
   }
@@ -202,8 +198,9 @@ std::string encode_state(const std::vector<uint8_t>& bytes) {
 bool decode_state(const std::string& text, std::vector<uint8_t>& out) {
   out.assign(text.size() / 4 * 3, 0);
   size_t length = 0;
-  if (out.empty() || sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, nullptr,
-                                       sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (out.empty() ||
+      sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
       length == 0) {
     out.clear();
     return false;

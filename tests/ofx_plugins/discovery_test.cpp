@@ -38,7 +38,6 @@ struct load_case {
 };
 void PrintTo(const load_case& c, std::ostream* os) { *os << c.name; }
 
-
 class OfxLoad : public ::testing::TestWithParam<load_case> {};
 
 TEST_P(OfxLoad, MissingSuitesFailCleanly) {
@@ -61,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       load_case{"no_property", {{kOfxPropertySuite}}, kOfxStatErrMissingHostFeature},
                       load_case{"no_parameter", {{kOfxParameterSuite}}, kOfxStatErrMissingHostFeature},
                       load_case{"no_message", {{kOfxMessageSuite}}, kOfxStatOK},
-                      load_case{"no_optional", {{kOfxMemorySuite, kOfxMultiThreadSuite, kOfxInteractSuite}}, kOfxStatOK},
+                      load_case{
+                          "no_optional", {{kOfxMemorySuite, kOfxMultiThreadSuite, kOfxInteractSuite}}, kOfxStatOK},
                       load_case{"no_host", {{}, true, false}, kOfxStatErrMissingHostFeature},
                       load_case{"no_fetch", {{}, false, true}, kOfxStatErrMissingHostFeature}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -29,7 +29,6 @@ struct geometry_case {
 };
 void PrintTo(const geometry_case& c, std::ostream* os) { *os << c.name; }
 
-
 class OfxRenderGeometry : public ofx_test, public ::testing::WithParamInterface<geometry_case> {};
 
 TEST_P(OfxRenderGeometry, EveryWindowPixelIsGradedOrBlackAndNothingElseIsTouched) {
@@ -83,15 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
         geometry_case{"window_larger", {0, 0, 4, 3}, {0, 0, 4, 3}, {-3, -2, 9, 7}},
         geometry_case{"source_smaller", {1, 1, 3, 3}, {0, 0, 5, 4}, {0, 0, 5, 4}},
         geometry_case{"offset_origin", {-6, 10, -1, 14}, {-7, 9, -2, 13}, {-7, 9, -2, 13}},
-        geometry_case{"padded_rows", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthFloat,
-                      kOfxBitDepthFloat, 24},
-        geometry_case{"top_down_rows", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 1, 4, 3}, kOfxBitDepthFloat,
-                      kOfxBitDepthFloat, 8, true},
+        geometry_case{
+            "padded_rows", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthFloat, kOfxBitDepthFloat, 24},
+        geometry_case{
+            "top_down_rows", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 1, 4, 3}, kOfxBitDepthFloat, kOfxBitDepthFloat, 8, true},
         geometry_case{"byte_to_byte", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthByte, kOfxBitDepthByte},
-        geometry_case{"short_to_short", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthShort,
-                      kOfxBitDepthShort, 6, true},
-        geometry_case{"float_to_byte", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthFloat,
-                      kOfxBitDepthByte}),
+        geometry_case{
+            "short_to_short", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthShort, kOfxBitDepthShort, 6, true},
+        geometry_case{"float_to_byte", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthFloat, kOfxBitDepthByte}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class OfxRender : public ofx_test {
@@ -167,7 +165,6 @@ struct failure_case {
 };
 void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
 
-
 class OfxRenderFailure : public OfxRender, public ::testing::WithParamInterface<failure_case> {};
 
 TEST_P(OfxRenderFailure, HostFailuresBecomeStatuses) {
@@ -178,15 +175,14 @@ TEST_P(OfxRenderFailure, HostFailuresBecomeStatuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OfxRenderFailure,
-    ::testing::Values(failure_case{"output_fetch", "clipGetImage/Output", kOfxStatFailed, kOfxStatFailed},
-                      failure_case{"output_memory", "clipGetImage/Output", kOfxStatErrMemory, kOfxStatErrMemory},
-                      failure_case{"source_memory", "clipGetImage/Source", kOfxStatErrMemory, kOfxStatErrMemory},
-                      failure_case{"source_bad_handle", "clipGetImage/Source", kOfxStatErrBadHandle, kOfxStatFailed},
-                      failure_case{"clip_handle", "clipGetHandle/Output", kOfxStatErrUnknown, kOfxStatFailed},
-                      failure_case{"window_read", "propGetIntN/" kOfxImageEffectPropRenderWindow,
-                                   kOfxStatErrUnknown, kOfxStatFailed},
-                      failure_case{"instance_data", "propGetPointer/" kOfxPropInstanceData, kOfxStatErrUnknown,
-                                   kOfxStatFailed}),
+    ::testing::Values(
+        failure_case{"output_fetch", "clipGetImage/Output", kOfxStatFailed, kOfxStatFailed},
+        failure_case{"output_memory", "clipGetImage/Output", kOfxStatErrMemory, kOfxStatErrMemory},
+        failure_case{"source_memory", "clipGetImage/Source", kOfxStatErrMemory, kOfxStatErrMemory},
+        failure_case{"source_bad_handle", "clipGetImage/Source", kOfxStatErrBadHandle, kOfxStatFailed},
+        failure_case{"clip_handle", "clipGetHandle/Output", kOfxStatErrUnknown, kOfxStatFailed},
+        failure_case{"window_read", "propGetIntN/" kOfxImageEffectPropRenderWindow, kOfxStatErrUnknown, kOfxStatFailed},
+        failure_case{"instance_data", "propGetPointer/" kOfxPropInstanceData, kOfxStatErrUnknown, kOfxStatFailed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OfxRender, UnusableImagesFail) {
@@ -217,7 +213,6 @@ struct throw_case {
 };
 void PrintTo(const throw_case& c, std::ostream* os) { *os << c.name; }
 
-
 class OfxRenderThrow : public OfxRender, public ::testing::WithParamInterface<throw_case> {};
 
 TEST_P(OfxRenderThrow, ExceptionsBecomeErrorStatuses) {
@@ -233,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kOfxStatFailed},
         throw_case{"source_memory", "clipGetImage/Source", [] { throw std::bad_alloc(); }, kOfxStatErrMemory},
         throw_case{"source_int", "clipGetImage/Source", [] { throw 42; }, 42},
-        throw_case{"params_runtime", "getParamSet", [] { throw std::runtime_error("host broke"); },
-                   kOfxStatErrUnknown},
+        throw_case{"params_runtime", "getParamSet", [] { throw std::runtime_error("host broke"); }, kOfxStatErrUnknown},
         throw_case{"params_memory", "getParamSet", [] { throw std::bad_alloc(); }, kOfxStatErrMemory},
         throw_case{"params_other", "getParamSet", [] { throw 'x'; }, kOfxStatErrUnknown}),
     [](const auto& info) { return std::string(info.param.name); });

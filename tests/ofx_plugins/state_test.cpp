@@ -42,10 +42,9 @@ class OfxGrading : public ofx_test {
     probe->handle_event(host_event(event_render_setup, invalid_id));
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 6; ++x) {
-        const auto want = grade(*probe, std::fmod(0.11f * x + 0.23f * y, 1.0f),
-                                std::fmod(0.11f * x + 0.23f * y + 0.37f, 1.0f),
-                                std::fmod(0.11f * x + 0.23f * y + 0.74f, 1.0f),
-                                std::fmod(0.11f * x + 0.23f * y + 1.11f, 1.0f));
+        const auto want =
+            grade(*probe, std::fmod(0.11f * x + 0.23f * y, 1.0f), std::fmod(0.11f * x + 0.23f * y + 0.37f, 1.0f),
+                  std::fmod(0.11f * x + 0.23f * y + 0.74f, 1.0f), std::fmod(0.11f * x + 0.23f * y + 1.11f, 1.0f));
         for (int c = 0; c < 4; ++c)
           if (out.get(x, y, c) != want[size_t(c)]) return false;
       }
@@ -97,19 +96,44 @@ std::vector<uint8_t> with_count(std::vector<uint8_t> blob, int32_t extra) {
   return blob;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OfxState,
-    ::testing::Values(
-        state_case{"valid", [](auto b) { return base64(b); }, true},
-        state_case{"empty", [](auto) { return std::string(); }, false},
-        state_case{"bad_character", [](auto b) { auto t = base64(b); t[10] = '*'; return t; }, false},
-        state_case{"line_break", [](auto b) { auto t = base64(b); t.insert(40, "\n"); return t; }, false},
-        state_case{"no_padding", [](auto b) { auto t = base64(b); while (t.back() == '=') t.pop_back(); return t; },
-                   false},
-        state_case{"not_a_state", [](auto) { return base64({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}); }, false},
-        state_case{"count_beyond_records", [](auto b) { return base64(with_count(b, 7)); }, true},
-        state_case{"cut_inside_a_record", [](auto b) { b.resize(b.size() - 20); return base64(b); }, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OfxState,
+                         ::testing::Values(state_case{"valid", [](auto b) { return base64(b); }, true},
+                                           state_case{"empty", [](auto) { return std::string(); }, false},
+                                           state_case{"bad_character",
+                                                      [](auto b) {
+                                                        auto t = base64(b);
+                                                        t[10] = '*';
+                                                        return t;
+                                                      },
+                                                      false},
+                                           state_case{"line_break",
+                                                      [](auto b) {
+                                                        auto t = base64(b);
+                                                        t.insert(40, "\n");
+                                                        return t;
+                                                      },
+                                                      false},
+                                           state_case{"no_padding",
+                                                      [](auto b) {
+                                                        auto t = base64(b);
+                                                        while (t.back() == '=') t.pop_back();
+                                                        return t;
+                                                      },
+                                                      false},
+                                           state_case{"not_a_state",
+                                                      [](auto) {
+                                                        return base64({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+                                                      },
+                                                      false},
+                                           state_case{"count_beyond_records",
+                                                      [](auto b) { return base64(with_count(b, 7)); }, true},
+                                           state_case{"cut_inside_a_record",
+                                                      [](auto b) {
+                                                        b.resize(b.size() - 20);
+                                                        return base64(b);
+                                                      },
+                                                      true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OfxGrading, FailedHostReadKeepsTheValue) {
   auto e = host.new_instance();

@@ -140,8 +140,8 @@ bool apply_setting(effect& instance, const std::string& name, const std::string&
   if (v.size() != static_cast<size_t>(p->dimension())) {
     error = fmt::format("\"{0}={1}\": expected {2}", name, text,
                         p->type == kOfxParamTypeBoolean ? "on or off"
-                        : p->dimension() == 4          ? "r,g,b,a"
-                                                       : "a number");
+                        : p->dimension() == 4           ? "r,g,b,a"
+                                                        : "a number");
     return false;
   }
   const double lo = p->props->get_double(kOfxParamPropMin), hi = p->props->get_double(kOfxParamPropMax);

@@ -1,5 +1,5 @@
-// Loading shared modules and knowing our own: the Linux side of what a host and a plug-in
-// ask of the system. Header-only, so each binary that includes it gets its own copy.
+// Loading shared modules and the process identifier: the Linux side of what a host and a
+// plug-in ask of the system. Header-only, so each binary that includes it gets its own copy.
 #pragma once
 #include <dlfcn.h>
 #include <unistd.h>
@@ -39,15 +39,7 @@ class shared_module {
   std::string error_;
 };
 
-// The load address of the module that includes this header: what stands for the module
-// instance handle on Linux.
-inline void* this_module_handle() {
-  static const char anchor = 0;
-  Dl_info info{};
-  if (!::dladdr(&anchor, &info)) return nullptr;
-  return info.dli_fbase;
-}
-
+// The identifier of this process (for finding the host application's windows).
 inline int64_t current_process_id() { return static_cast<int64_t>(::getpid()); }
 
 }  // namespace lx1

@@ -23,21 +23,49 @@ typedef struct OfxParamSetStruct* OfxParamSetHandle;
 typedef struct OfxMutex* OfxMutexHandle;
 typedef struct OfxInteract* OfxInteractHandle;
 
-typedef struct OfxRangeI { int min, max; } OfxRangeI;
-typedef struct OfxRangeD { double min, max; } OfxRangeD;
-typedef struct OfxPointI { int x, y; } OfxPointI;
-typedef struct OfxPointD { double x, y; } OfxPointD;
+typedef struct OfxRangeI {
+  int min, max;
+} OfxRangeI;
+typedef struct OfxRangeD {
+  double min, max;
+} OfxRangeD;
+typedef struct OfxPointI {
+  int x, y;
+} OfxPointI;
+typedef struct OfxPointD {
+  double x, y;
+} OfxPointD;
 /* x1 and y1 included, x2 and y2 excluded. */
-typedef struct OfxRectI { int x1, y1, x2, y2; } OfxRectI;
-typedef struct OfxRectD { double x1, y1, x2, y2; } OfxRectD;
-typedef struct OfxRGBAColourB { unsigned char r, g, b, a; } OfxRGBAColourB;
-typedef struct OfxRGBAColourS { unsigned short r, g, b, a; } OfxRGBAColourS;
-typedef struct OfxRGBAColourF { float r, g, b, a; } OfxRGBAColourF;
-typedef struct OfxRGBAColourD { double r, g, b, a; } OfxRGBAColourD;
-typedef struct OfxRGBColourB { unsigned char r, g, b; } OfxRGBColourB;
-typedef struct OfxRGBColourS { unsigned short r, g, b; } OfxRGBColourS;
-typedef struct OfxRGBColourF { float r, g, b; } OfxRGBColourF;
-typedef struct OfxRGBColourD { double r, g, b; } OfxRGBColourD;
+typedef struct OfxRectI {
+  int x1, y1, x2, y2;
+} OfxRectI;
+typedef struct OfxRectD {
+  double x1, y1, x2, y2;
+} OfxRectD;
+typedef struct OfxRGBAColourB {
+  unsigned char r, g, b, a;
+} OfxRGBAColourB;
+typedef struct OfxRGBAColourS {
+  unsigned short r, g, b, a;
+} OfxRGBAColourS;
+typedef struct OfxRGBAColourF {
+  float r, g, b, a;
+} OfxRGBAColourF;
+typedef struct OfxRGBAColourD {
+  double r, g, b, a;
+} OfxRGBAColourD;
+typedef struct OfxRGBColourB {
+  unsigned char r, g, b;
+} OfxRGBColourB;
+typedef struct OfxRGBColourS {
+  unsigned short r, g, b;
+} OfxRGBColourS;
+typedef struct OfxRGBColourF {
+  float r, g, b;
+} OfxRGBColourF;
+typedef struct OfxRGBColourD {
+  double r, g, b;
+} OfxRGBColourD;
 
 #define kOfxFlagInfiniteMin INT_MIN
 #define kOfxFlagInfiniteMax INT_MAX

@@ -59,8 +59,8 @@ property* checked(OfxPropertySetHandle h, const char* name, ptype type, int inde
     return nullptr;
   }
   if (p->type != type) {
-    H().violation(fmt::format("{0}: \"{1}\" on {2} is {3}, not {4}", fn, name, ps->kind(), type_name(p->type),
-                              type_name(type)));
+    H().violation(
+        fmt::format("{0}: \"{1}\" on {2} is {3}, not {4}", fn, name, ps->kind(), type_name(p->type), type_name(type)));
     status = kOfxStatErrValue;
     return nullptr;
   }
@@ -82,13 +82,21 @@ property* checked(OfxPropertySetHandle h, const char* name, ptype type, int inde
 template <typename T>
 std::vector<T>& values(property& p);
 template <>
-std::vector<void*>& values(property& p) { return p.p; }
+std::vector<void*>& values(property& p) {
+  return p.p;
+}
 template <>
-std::vector<std::string>& values(property& p) { return p.s; }
+std::vector<std::string>& values(property& p) {
+  return p.s;
+}
 template <>
-std::vector<double>& values(property& p) { return p.d; }
+std::vector<double>& values(property& p) {
+  return p.d;
+}
 template <>
-std::vector<int>& values(property& p) { return p.i; }
+std::vector<int>& values(property& p) {
+  return p.i;
+}
 
 template <typename T, typename In>
 OfxStatus prop_set(OfxPropertySetHandle h, const char* name, int index, In v, ptype type, const char* fn) {
@@ -226,9 +234,9 @@ OfxStatus propGetDimension(OfxPropertySetHandle h, const char* n, int* count) {
 }
 
 const OfxPropertySuiteV1 property_suite = {
-    propSetPointer,  propSetString,  propSetDouble,  propSetInt,     propSetPointerN,  propSetStringN,
-    propSetDoubleN,  propSetIntN,    propGetPointer, propGetString,  propGetDouble,    propGetInt,
-    propGetPointerN, propGetStringN, propGetDoubleN, propGetIntN,    propReset,        propGetDimension};
+    propSetPointer,  propSetString,  propSetDouble,  propSetInt,    propSetPointerN, propSetStringN,
+    propSetDoubleN,  propSetIntN,    propGetPointer, propGetString, propGetDouble,   propGetInt,
+    propGetPointerN, propGetStringN, propGetDoubleN, propGetIntN,   propReset,       propGetDimension};
 
 // --- image effect suite -----------------------------------------------------------------
 
@@ -447,18 +455,19 @@ OfxStatus imageMemoryUnlock(OfxImageMemoryHandle h) {
 }
 
 const OfxImageEffectSuiteV1 image_effect_suite = {
-    getPropertySet,  getParamSet,     clipDefine,       clipGetHandle,  clipGetPropertySet,
-    clipGetImage,    clipReleaseImage, clipGetRegionOfDefinition, abort_fn, imageMemoryAlloc,
-    imageMemoryFree, imageMemoryLock, imageMemoryUnlock};
+    getPropertySet,     getParamSet,      clipDefine,       clipGetHandle,
+    clipGetPropertySet, clipGetImage,     clipReleaseImage, clipGetRegionOfDefinition,
+    abort_fn,           imageMemoryAlloc, imageMemoryFree,  imageMemoryLock,
+    imageMemoryUnlock};
 
 // --- parameter suite --------------------------------------------------------------------
 
 const std::set<std::string>& known_param_types() {
-  static const std::set<std::string> types = {
-      kOfxParamTypeInteger,  kOfxParamTypeDouble,   kOfxParamTypeBoolean,  kOfxParamTypeChoice,
-      kOfxParamTypeRGBA,     kOfxParamTypeRGB,      kOfxParamTypeDouble2D, kOfxParamTypeInteger2D,
-      kOfxParamTypeDouble3D, kOfxParamTypeInteger3D, kOfxParamTypeString,  kOfxParamTypeCustom,
-      kOfxParamTypeGroup,    kOfxParamTypePage,     kOfxParamTypePushButton};
+  static const std::set<std::string> types = {kOfxParamTypeInteger,   kOfxParamTypeDouble,    kOfxParamTypeBoolean,
+                                              kOfxParamTypeChoice,    kOfxParamTypeRGBA,      kOfxParamTypeRGB,
+                                              kOfxParamTypeDouble2D,  kOfxParamTypeInteger2D, kOfxParamTypeDouble3D,
+                                              kOfxParamTypeInteger3D, kOfxParamTypeString,    kOfxParamTypeCustom,
+                                              kOfxParamTypeGroup,     kOfxParamTypePage,      kOfxParamTypePushButton};
   return types;
 }
 
@@ -476,7 +485,8 @@ OfxStatus paramDefine(OfxParamSetHandle set, const char* type, const char* name,
   }
   if (!name) return kOfxStatErrValue;
   for (const char* c = name; *c; ++c)
-    if (static_cast<unsigned char>(*c) > 127) H().violation(fmt::format("paramDefine: name \"{0}\" is not ASCII", name));
+    if (static_cast<unsigned char>(*c) > 127)
+      H().violation(fmt::format("paramDefine: name \"{0}\" is not ASCII", name));
   if (e->find_param(name)) {
     H().violation(fmt::format("paramDefine: \"{0}\" defined twice", name));
     return kOfxStatErrExists;
@@ -677,11 +687,12 @@ OfxStatus paramCopy(OfxParamHandle, OfxParamHandle, OfxTime, const OfxRangeD*) {
 OfxStatus paramEditBegin(OfxParamSetHandle, const char*) { return kOfxStatOK; }
 OfxStatus paramEditEnd(OfxParamSetHandle) { return kOfxStatOK; }
 
-const OfxParameterSuiteV1 parameter_suite = {
-    paramDefine,      paramGetHandle,     paramSetGetPropertySet, paramGetPropertySet, paramGetValue,
-    paramGetValueAtTime, paramGetDerivative, paramGetIntegral,    paramSetValue,       paramSetValueAtTime,
-    paramGetNumKeys,  paramGetKeyTime,    paramGetKeyIndex,       paramDeleteKey,      paramDeleteAllKeys,
-    paramCopy,        paramEditBegin,     paramEditEnd};
+const OfxParameterSuiteV1 parameter_suite = {paramDefine,         paramGetHandle,   paramSetGetPropertySet,
+                                             paramGetPropertySet, paramGetValue,    paramGetValueAtTime,
+                                             paramGetDerivative,  paramGetIntegral, paramSetValue,
+                                             paramSetValueAtTime, paramGetNumKeys,  paramGetKeyTime,
+                                             paramGetKeyIndex,    paramDeleteKey,   paramDeleteAllKeys,
+                                             paramCopy,           paramEditBegin,   paramEditEnd};
 
 // --- memory, multi-thread, message and interact suites ----------------------------------
 
@@ -775,9 +786,9 @@ OfxStatus mutexTryLock(const OfxMutexHandle m) {
   if (!mx) return kOfxStatErrBadHandle;
   return mx->try_lock() ? kOfxStatOK : kOfxStatFailed;
 }
-const OfxMultiThreadSuiteV1 multithread_suite = {multiThread, multiThreadNumCPUs, multiThreadIndex,
-                                                 multiThreadIsSpawnedThread, mutexCreate, mutexDestroy,
-                                                 mutexLock, mutexUnLock, mutexTryLock};
+const OfxMultiThreadSuiteV1 multithread_suite = {
+    multiThread, multiThreadNumCPUs, multiThreadIndex, multiThreadIsSpawnedThread, mutexCreate, mutexDestroy,
+    mutexLock,   mutexUnLock,        mutexTryLock};
 
 OfxStatus post_message(const char* type, const char* id, const char* format, va_list ap) {
   char text[1024];
@@ -1058,7 +1069,9 @@ ofx_host::ofx_host(host_options options) : options_(std::move(options)) {
   h.add(kOfxPropType, ptype::string, 1, false).set_string(kOfxPropType, kOfxTypeImageEffectHost);
   h.add(kOfxPropName, ptype::string, 1, false).set_string(kOfxPropName, "org.velvane.simhost");
   h.add(kOfxPropLabel, ptype::string, 1, false).set_string(kOfxPropLabel, "Simulated host");
-  h.add(kOfxPropAPIVersion, ptype::integer, -1, false).set_int(kOfxPropAPIVersion, 1, 0).set_int(kOfxPropAPIVersion, 4, 1);
+  h.add(kOfxPropAPIVersion, ptype::integer, -1, false)
+      .set_int(kOfxPropAPIVersion, 1, 0)
+      .set_int(kOfxPropAPIVersion, 4, 1);
   h.add(kOfxPropVersion, ptype::integer, -1, false).set_int(kOfxPropVersion, 1, 0);
   h.add(kOfxImageEffectPropSupportedContexts, ptype::string, -1, false)
       .set_string(kOfxImageEffectPropSupportedContexts, kOfxImageEffectContextFilter, 0)
@@ -1116,8 +1129,8 @@ OfxStatus ofx_host::call(const char* action, const void* handle, property_set* i
     if (in_args) live_props.insert(in_args);
     if (out_args) live_props.insert(out_args);
   }
-  const OfxStatus status =
-      plugin_->mainEntry(action, handle, in_args ? in_args->handle() : nullptr, out_args ? out_args->handle() : nullptr);
+  const OfxStatus status = plugin_->mainEntry(action, handle, in_args ? in_args->handle() : nullptr,
+                                              out_args ? out_args->handle() : nullptr);
   std::lock_guard<std::recursive_mutex> lock(mutex);
   if (in_args) live_props.erase(in_args);
   if (out_args) live_props.erase(out_args);
@@ -1174,7 +1187,8 @@ OfxStatus ofx_host::describe_in_context(const std::string& context) {
   context_ = std::make_shared<effect>();
   context_->kind = "context descriptor";
   context_->props = std::make_shared<property_set>(*descriptor_->props);
-  context_->props->add(kOfxImageEffectPropContext, ptype::string, 1, false).set_string(kOfxImageEffectPropContext, context);
+  context_->props->add(kOfxImageEffectPropContext, ptype::string, 1, false)
+      .set_string(kOfxImageEffectPropContext, context);
   context_->param_set_props = std::make_shared<property_set>("parameter set");
   register_props(context_->props);
   live_effects.insert(context_.get());
@@ -1189,7 +1203,8 @@ bool ofx_host::start() {
 
 std::shared_ptr<property_set> ofx_host::make_param_props(const std::string& type, const std::string& name,
                                                          bool instance) {
-  auto p = std::make_shared<property_set>(fmt::format("{0} {1} \"{2}\"", type, instance ? "instance" : "descriptor", name));
+  auto p =
+      std::make_shared<property_set>(fmt::format("{0} {1} \"{2}\"", type, instance ? "instance" : "descriptor", name));
   p->add(kOfxPropType, ptype::string, 1, false)
       .set_string(kOfxPropType, instance ? kOfxTypeParameterInstance : kOfxTypeParameter);
   p->add(kOfxPropName, ptype::string, 1, false).set_string(kOfxPropName, name);
@@ -1220,12 +1235,13 @@ std::shared_ptr<property_set> ofx_host::make_param_props(const std::string& type
   if (type == kOfxParamTypeRGB || type == kOfxParamTypeDouble3D || type == kOfxParamTypeInteger3D) dim = 3;
   if (type == kOfxParamTypeDouble2D || type == kOfxParamTypeInteger2D) dim = 2;
   const ptype t = real ? ptype::real : ptype::integer;
-  for (const char* n : {kOfxParamPropDefault, kOfxParamPropMin, kOfxParamPropMax, kOfxParamPropDisplayMin,
-                        kOfxParamPropDisplayMax})
+  for (const char* n :
+       {kOfxParamPropDefault, kOfxParamPropMin, kOfxParamPropMax, kOfxParamPropDisplayMin, kOfxParamPropDisplayMax})
     p->add(n, t, dim);
   for (int k = 0; k < dim; ++k) {
     if (real) {
-      p->set_double(kOfxParamPropMin, -1.7976931348623157e308, k).set_double(kOfxParamPropMax, 1.7976931348623157e308, k);
+      p->set_double(kOfxParamPropMin, -1.7976931348623157e308, k)
+          .set_double(kOfxParamPropMax, 1.7976931348623157e308, k);
       p->set_double(kOfxParamPropDisplayMin, -1.7976931348623157e308, k)
           .set_double(kOfxParamPropDisplayMax, 1.7976931348623157e308, k);
     } else {

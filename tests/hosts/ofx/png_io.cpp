@@ -152,8 +152,7 @@ rgba_picture from_image(const image_buffer& image, int bits) {
   for (int row = 0; row < p.height; ++row) {
     const int y = image.bounds.y1 + p.height - 1 - row;
     for (int x = 0; x < p.width; ++x)
-      for (int c = 0; c < 4; ++c)
-        p.pixels[(size_t(row) * p.width + x) * 4 + c] = image.get(image.bounds.x1 + x, y, c);
+      for (int c = 0; c < 4; ++c) p.pixels[(size_t(row) * p.width + x) * 4 + c] = image.get(image.bounds.x1 + x, y, c);
   }
   return p;
 }

@@ -13,7 +13,7 @@ namespace lx1::sim {
 struct rgba_picture {
   int width = 0;
   int height = 0;
-  int bits = 8;              // 8 or 16 on disk
+  int bits = 8;               // 8 or 16 on disk
   std::vector<float> pixels;  // r, g, b, a per pixel, rows from the top
 };
 
