@@ -1111,7 +1111,11 @@ bool ofx_host::open(const std::string& binary) {
     error_ = "the binary holds no plug-in";
     return false;
   }
-  plugin_ = get_fn(0);
+  return attach(get_fn(0));
+}
+
+bool ofx_host::attach(OfxPlugin* plugin) {
+  plugin_ = plugin;
   if (!plugin_ || !plugin_->pluginApi || std::strcmp(plugin_->pluginApi, kOfxImageEffectPluginApi) != 0 ||
       plugin_->apiVersion != 1 || !plugin_->mainEntry || !plugin_->setHost) {
     error_ = "the plug-in record is not an image effect of API version 1";

@@ -152,6 +152,8 @@ class ofx_host {
   // Opens the binary, checks its exports and record, and hands it the host. False with
   // error() set when the binary is not a usable OpenFX plug-in.
   bool open(const std::string& binary);
+  // Drives a plug-in linked into the test program instead of a loaded binary.
+  bool attach(OfxPlugin* plugin);
   const std::string& error() const { return error_; }
   OfxPlugin* plugin() const { return plugin_; }
   shared_module& module() { return module_; }
