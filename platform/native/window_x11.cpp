@@ -266,18 +266,29 @@ class x11_layer final : public window_layer {
   }
 
   bool client_size(handle h, int32_t& width, int32_t& height) override {
-    std::lock_guard lock(mutex_);
-    auto it = windows_.find(window_of(h));
-    if (it == windows_.end()) return false;
-    width = it->second.width;
-    height = it->second.height;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = windows_.find(window_of(h));
+      if (it != windows_.end()) {
+        width = it->second.width;
+        height = it->second.height;
+        return true;
+      }
+    }
+    // A window of the host: ask the server.
+    XWindowAttributes attrs;
+    if (!h || !XGetWindowAttributes(dpy_, window_of(h), &attrs)) return false;
+    width = attrs.width;
+    height = attrs.height;
     return true;
   }
+  // Works for the host's windows too (the parent of an editor window is one).
   bool position(handle h, int32_t& x, int32_t& y) override {
-    if (!is_live(h)) return false;
+    XWindowAttributes attrs;
+    if (!h || !XGetWindowAttributes(dpy_, window_of(h), &attrs)) return false;
     Window child;
     int rx = 0, ry = 0;
-    if (!XTranslateCoordinates(dpy_, window_of(h), RootWindow(dpy_, screen_), 0, 0, &rx, &ry, &child)) return false;
+    if (!XTranslateCoordinates(dpy_, window_of(h), attrs.root, 0, 0, &rx, &ry, &child)) return false;
     x = rx;
     y = ry;
     return true;
