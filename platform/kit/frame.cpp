@@ -223,15 +223,15 @@ CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons) 
 CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& buttons) {
   const bool moved = where != lastMouse_;
   lastMouse_ = where;
-  const CMouseEventResult result = CViewContainer::onMouseMoved(where, buttons);
   if (!getMouseDownView()) {
+    // Enter and exit come before the move they belong to.
     updateHover(where, buttons);
     if (moved && tooltipShown_) {
       hideTooltip();
       tooltipArmed_ = false;
     }
   }
-  return result;
+  return CViewContainer::onMouseMoved(where, buttons);
 }
 
 CMouseEventResult CFrame::onMouseExited(CPoint& where, const CButtonState& buttons) {
