@@ -57,9 +57,7 @@ std::shared_ptr<iparameter_v1> ccomponent_v1::get_parameter(int32_t index) {
   return parameters_[static_cast<size_t>(index)];
 }
 
-std::string ccomponent_v1::tutorials_url() {
-  return "https://" + maker_site() + "/products/tutorials.php?id=19";
-}
+std::string ccomponent_v1::tutorials_url() { return "https://" + maker_site() + "/products/tutorials.php?id=19"; }
 
 void ccomponent_v1::open_tutorials() { get_utils().open_url(tutorials_url()); }
 

@@ -247,9 +247,12 @@ bool cparameter_v1::text_to_value(const std::string& text, value_record& record)
     case vtype::boolean: {
       std::string word;
       if (!(s >> word)) return false;
-      if (word == "true") record.set_value_b(true);
-      else if (word == "false") record.set_value_b(false);
-      else return false;
+      if (word == "true")
+        record.set_value_b(true);
+      else if (word == "false")
+        record.set_value_b(false);
+      else
+        return false;
       return true;
     }
     case vtype::color: {
@@ -259,8 +262,8 @@ bool cparameter_v1::text_to_value(const std::string& text, value_record& record)
       if (digits.empty()) return false;
       uint64_t n = 0;
       for (char c : digits) {
-        const unsigned d = std::isdigit(static_cast<unsigned char>(c)) ? unsigned(c - '0')
-                                                                        : unsigned(std::tolower(c) - 'a' + 10);
+        const unsigned d =
+            std::isdigit(static_cast<unsigned char>(c)) ? unsigned(c - '0') : unsigned(std::tolower(c) - 'a' + 10);
         n = (n << 4) | d;
         if (n > 0xFFFFFFFFu) return false;  // does not fit the 32-bit number
       }
@@ -275,8 +278,8 @@ bool cparameter_v1::text_to_value(const std::string& text, value_record& record)
 
 // Typed parameters ---------------------------------------------------------------------
 
-cparameter_continuous_v1::cparameter_continuous_v1(std::weak_ptr<icomponent_v1> owner, std::string name,
-                                                   float min, float max, float def)
+cparameter_continuous_v1::cparameter_continuous_v1(std::weak_ptr<icomponent_v1> owner, std::string name, float min,
+                                                   float max, float def)
     : cparameter_v1(std::move(owner), std::move(name), vtype::continuous) {
   float v = def;
   if (v < min) v = min;
@@ -304,8 +307,8 @@ void cparameter_continuous_v1::set_normalized(float x, bool from_host) {
   set_typed_value((r.max_f() - r.min_f()) * x + r.min_f(), from_host);
 }
 
-cparameter_integral_v1::cparameter_integral_v1(std::weak_ptr<icomponent_v1> owner, std::string name,
-                                               int32_t min, int32_t max, int32_t def)
+cparameter_integral_v1::cparameter_integral_v1(std::weak_ptr<icomponent_v1> owner, std::string name, int32_t min,
+                                               int32_t max, int32_t def)
     : cparameter_v1(std::move(owner), std::move(name), vtype::integral) {
   int32_t v = def;
   if (v < min) v = min;

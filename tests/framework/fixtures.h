@@ -91,7 +91,11 @@ class test_component : public ccomponent_v1 {
 struct attached {
   std::shared_ptr<test_component> component = std::make_shared<test_component>();
   std::shared_ptr<recording_host> host = std::make_shared<recording_host>(component);
-  attached() { component->set_host(host); host->events.clear(); component->handled.clear(); }
+  attached() {
+    component->set_host(host);
+    host->events.clear();
+    component->handled.clear();
+  }
 };
 
 }  // namespace lx1::testing

@@ -18,7 +18,9 @@ TEST(Fnv1aId, KnownValuesAndHighBytes) {
   static_assert(fnv1a_id("invalid_id") == 0x6F12B008u);
   EXPECT_EQ(invalid_id, 0x6F12B008u);
   // Bytes of 128 and above hash as 128..255: compare with a hand-rolled unsigned loop.
-  const std::string text = "Gr\xC3\xBC\xC3\x9F" "e";
+  const std::string text =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e";
   uint32_t h = 0x811C9DC5u;
   for (unsigned char c : text) h = (h ^ c) * 16777619u;
   EXPECT_EQ(fnv1a_id(text), h);

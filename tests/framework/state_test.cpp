@@ -1,9 +1,10 @@
+#include "lx1/state.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "fixtures.h"
-#include "lx1/state.h"
 
 namespace lx1 {
 namespace {
@@ -16,8 +17,8 @@ class wide_component : public ccomponent_v1 {
  public:
   void create_parameters() override {
     for (int i = 0; i < 33; ++i)
-      add_parameter(std::make_shared<cparameter_continuous_v1>(weak_from_this(), "P" + std::to_string(i), 0.0f,
-                                                               100.0f, float(i)));
+      add_parameter(std::make_shared<cparameter_continuous_v1>(weak_from_this(), "P" + std::to_string(i), 0.0f, 100.0f,
+                                                               float(i)));
   }
 };
 
@@ -115,11 +116,11 @@ TEST(StateBlob, CountsThatLie) {
     float amount;
     int32_t steps;
   } cases[] = {
-      {1000, full.size(), 10.0f, 3},       // count far too large: all five records
-      {5, 8 + 48 + 20, 10.0f, 1},          // truncated inside record 1: only record 0
-      {-3, full.size(), 50.0f, 1},         // negative: nothing
-      {0, full.size(), 50.0f, 1},          // zero: nothing
-      {2147483647, 8 + 47, 50.0f, 1},      // not even one whole record
+      {1000, full.size(), 10.0f, 3},   // count far too large: all five records
+      {5, 8 + 48 + 20, 10.0f, 1},      // truncated inside record 1: only record 0
+      {-3, full.size(), 50.0f, 1},     // negative: nothing
+      {0, full.size(), 50.0f, 1},      // zero: nothing
+      {2147483647, 8 + 47, 50.0f, 1},  // not even one whole record
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);

@@ -150,8 +150,7 @@ class cparameter_v1 : public iparameter_v1 {
 
 class cparameter_continuous_v1 : public cparameter_v1 {
  public:
-  cparameter_continuous_v1(std::weak_ptr<icomponent_v1> owner, std::string name, float min, float max,
-                           float def);
+  cparameter_continuous_v1(std::weak_ptr<icomponent_v1> owner, std::string name, float min, float max, float def);
   virtual float get_typed_value() const;
   virtual void set_typed_value(float v, bool from_host);
   virtual float get_normalized() const;
@@ -160,8 +159,7 @@ class cparameter_continuous_v1 : public cparameter_v1 {
 
 class cparameter_integral_v1 : public cparameter_v1 {
  public:
-  cparameter_integral_v1(std::weak_ptr<icomponent_v1> owner, std::string name, int32_t min, int32_t max,
-                         int32_t def);
+  cparameter_integral_v1(std::weak_ptr<icomponent_v1> owner, std::string name, int32_t min, int32_t max, int32_t def);
   virtual int32_t get_typed_value() const;
   virtual void set_typed_value(int32_t v, bool from_host);
   virtual float get_normalized() const;
