@@ -284,3 +284,8 @@ void COffscreenContext::endDraw() {
 }
 
 }  // namespace lx1::kit
+
+// fontconfig and cairo keep what they learn about fonts (the parsed configuration, the
+// matched patterns of each font face) until the process ends, held where the leak checker
+// cannot see it. Those caches live once per process, not per drawing; tell the checker so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
