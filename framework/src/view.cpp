@@ -76,9 +76,7 @@ void cview_v1::close_editor() {
   if (window_) window_->destroy();
 }
 
-bool cview_v1::is_open() {
-  return window_ && window_->frame_parent && window_->get_handle() && window_->is_window();
-}
+bool cview_v1::is_open() { return window_ && window_->frame_parent && window_->get_handle() && window_->is_window(); }
 
 bool cview_v1::idle() {
   if (!window_) return false;

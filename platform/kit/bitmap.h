@@ -61,7 +61,7 @@ class CPlatformBitmap {
 
 class CBitmap : public CBaseObject {
  public:
-  CBitmap() = default;  // empty, 0 x 0
+  CBitmap() = default;                                 // empty, 0 x 0
   explicit CBitmap(const CResourceDescription& desc);  // the PNG resource of that name, empty when missing
   CBitmap(CCoord width, CCoord height);                // transparent pixels of that size
   explicit CBitmap(std::shared_ptr<CPlatformBitmap> platform) : platform_(std::move(platform)) {}
@@ -76,8 +76,7 @@ class CBitmap : public CBaseObject {
   bool isLoaded() const { return platform_ && platform_->valid(); }
 
   // Draws the part at offset (logical units) into rect.
-  virtual void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0),
-                    float alpha = 1.f);
+  virtual void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0), float alpha = 1.f);
 
  private:
   std::shared_ptr<CPlatformBitmap> platform_;

@@ -16,9 +16,7 @@ CControl::~CControl() = default;
 
 void CControl::setValue(float value) { value_ = std::clamp(value, std::min(min_, max_), std::max(min_, max_)); }
 
-void CControl::setValueNormalized(float normalized) {
-  setValue(min_ + std::clamp(normalized, 0.f, 1.f) * getRange());
-}
+void CControl::setValueNormalized(float normalized) { setValue(min_ + std::clamp(normalized, 0.f, 1.f) * getRange()); }
 
 float CControl::getValueNormalized() const {
   const float range = getRange();

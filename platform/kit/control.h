@@ -21,8 +21,7 @@ class IControlListener {
 
 class CControl : public CView {
  public:
-  CControl(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1,
-           CBitmap* background = nullptr);
+  CControl(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1, CBitmap* background = nullptr);
   ~CControl() override;
 
   // The modifier keys that, with a left click, set a control to its default value.

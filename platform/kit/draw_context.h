@@ -92,8 +92,7 @@ class CDrawContext : public CBaseObject {
   void clearRect(const CRect& rect);  // transparent
   void drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& offset = CPoint(0, 0), float alpha = 1.f);
   // Text on one line, vertically centred in rect, aligned horizontally.
-  void drawString(const std::string& text, const CRect& rect, CHoriTxtAlign align = kCenterText,
-                  bool antialias = true);
+  void drawString(const std::string& text, const CRect& rect, CHoriTxtAlign align = kCenterText, bool antialias = true);
   // Text with its baseline starting at point.
   void drawString(const std::string& text, const CPoint& point, bool antialias = true);
   double getStringWidth(const std::string& text);
@@ -136,8 +135,7 @@ class CDrawContext : public CBaseObject {
 class COffscreenContext : public CDrawContext {
  public:
   // nullptr when the size is empty or the pixels cannot be had. The frame may be null.
-  static SharedPointer<COffscreenContext> create(CFrame* frame, CCoord width, CCoord height,
-                                                 double scaleFactor = 1.0);
+  static SharedPointer<COffscreenContext> create(CFrame* frame, CCoord width, CCoord height, double scaleFactor = 1.0);
   ~COffscreenContext() override;
 
   void beginDraw();

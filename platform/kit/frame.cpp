@@ -32,22 +32,53 @@ VstKeyCode to_key(const native::window_event& e) {
   k.character = static_cast<int32_t>(e.character);
   using K = native::key;
   switch (e.virtual_key) {
-    case K::back_space: k.virt = VKEY_BACK; break;
-    case K::tab: k.virt = VKEY_TAB; break;
-    case K::enter: k.virt = VKEY_RETURN; break;
-    case K::escape: k.virt = VKEY_ESCAPE; break;
-    case K::space: k.virt = VKEY_SPACE; break;
-    case K::left: k.virt = VKEY_LEFT; break;
-    case K::up: k.virt = VKEY_UP; break;
-    case K::right: k.virt = VKEY_RIGHT; break;
-    case K::down: k.virt = VKEY_DOWN; break;
-    case K::page_up: k.virt = VKEY_PAGEUP; break;
-    case K::page_down: k.virt = VKEY_PAGEDOWN; break;
-    case K::home: k.virt = VKEY_HOME; break;
-    case K::end: k.virt = VKEY_END; break;
-    case K::insert: k.virt = VKEY_INSERT; break;
-    case K::delete_key: k.virt = VKEY_DELETE; break;
-    default: break;
+    case K::back_space:
+      k.virt = VKEY_BACK;
+      break;
+    case K::tab:
+      k.virt = VKEY_TAB;
+      break;
+    case K::enter:
+      k.virt = VKEY_RETURN;
+      break;
+    case K::escape:
+      k.virt = VKEY_ESCAPE;
+      break;
+    case K::space:
+      k.virt = VKEY_SPACE;
+      break;
+    case K::left:
+      k.virt = VKEY_LEFT;
+      break;
+    case K::up:
+      k.virt = VKEY_UP;
+      break;
+    case K::right:
+      k.virt = VKEY_RIGHT;
+      break;
+    case K::down:
+      k.virt = VKEY_DOWN;
+      break;
+    case K::page_up:
+      k.virt = VKEY_PAGEUP;
+      break;
+    case K::page_down:
+      k.virt = VKEY_PAGEDOWN;
+      break;
+    case K::home:
+      k.virt = VKEY_HOME;
+      break;
+    case K::end:
+      k.virt = VKEY_END;
+      break;
+    case K::insert:
+      k.virt = VKEY_INSERT;
+      break;
+    case K::delete_key:
+      k.virt = VKEY_DELETE;
+      break;
+    default:
+      break;
   }
   if (e.buttons & native::modifier_shift) k.modifier |= MODIFIER_SHIFT;
   if (e.buttons & native::modifier_alt) k.modifier |= MODIFIER_ALTERNATE;
@@ -176,10 +207,18 @@ void CFrame::handleEvent(const native::window_event& e) {
     case K::expose:
       invalidRect(CRect(e.x / zoom_, e.y / zoom_, (e.x + e.width) / zoom_, (e.y + e.height) / zoom_));
       break;
-    case K::mouse_down: onMouseDown(where, buttons); break;
-    case K::mouse_up: onMouseUp(where, buttons); break;
-    case K::mouse_move: onMouseMoved(where, buttons); break;
-    case K::mouse_leave: onMouseExited(where, buttons); break;
+    case K::mouse_down:
+      onMouseDown(where, buttons);
+      break;
+    case K::mouse_up:
+      onMouseUp(where, buttons);
+      break;
+    case K::mouse_move:
+      onMouseMoved(where, buttons);
+      break;
+    case K::mouse_leave:
+      onMouseExited(where, buttons);
+      break;
     case K::wheel:
       if (e.wheel_y != 0) onWheel(where, kMouseWheelAxisY, e.wheel_y, buttons);
       if (e.wheel_x != 0) onWheel(where, kMouseWheelAxisX, e.wheel_x, buttons);

@@ -1,7 +1,8 @@
 #include "kit/message_dialog.h"
 
-#include <algorithm>
 #include <cairo.h>
+
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -121,9 +122,12 @@ class dialog_state : public IControlListener, public IKeyboardHook {
     if (c->getValue() > 0.5f) answer = c->getTag() == 0 ? DialogAnswer::kFirst : DialogAnswer::kSecond;
   }
   int32_t onKeyDown(const VstKeyCode& key, CFrame*) override {
-    if (key.virt == VKEY_RETURN || key.virt == VKEY_ENTER) answer = DialogAnswer::kFirst;
-    else if (key.virt == VKEY_ESCAPE) answer = two_ ? DialogAnswer::kSecond : DialogAnswer::kFirst;
-    else return -1;
+    if (key.virt == VKEY_RETURN || key.virt == VKEY_ENTER)
+      answer = DialogAnswer::kFirst;
+    else if (key.virt == VKEY_ESCAPE)
+      answer = two_ ? DialogAnswer::kSecond : DialogAnswer::kFirst;
+    else
+      return -1;
     return 1;
   }
   int32_t onKeyUp(const VstKeyCode&, CFrame*) override { return -1; }
@@ -134,7 +138,8 @@ class dialog_state : public IControlListener, public IKeyboardHook {
 };
 
 // Splits at line ends, then wraps at spaces to fit the width.
-std::vector<std::string> wrap(const std::string& text, double width, const std::function<double(const std::string&)>& measure) {
+std::vector<std::string> wrap(const std::string& text, double width,
+                              const std::function<double(const std::string&)>& measure) {
   std::vector<std::string> lines;
   std::istringstream paragraphs(text);
   std::string paragraph;

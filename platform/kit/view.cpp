@@ -7,6 +7,8 @@
 
 namespace lx1::kit {
 
+int32_t CView::idleRate = 30;
+
 CView::CView(const CRect& size) : viewSize_(size), mouseableArea_(size) {}
 
 CView::~CView() = default;

@@ -25,6 +25,9 @@ class CView : public CBaseObject {
   explicit CView(const CRect& size);
   ~CView() override;
 
+  // Idle calls per second that the kit's periodic work (timers of controls) is paced by.
+  static int32_t idleRate;
+
   // Drawing.
   virtual void draw(CDrawContext* context);  // the background bitmap over the view
   virtual void drawRect(CDrawContext* context, const CRect& updateRect);

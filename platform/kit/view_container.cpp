@@ -140,8 +140,7 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
     CPoint p = local;
     const CMouseEventResult result = v->onMouseDown(p, buttons);
     if (result == kMouseEventNotHandled || result == kMouseEventNotImplemented) continue;
-    if (result != kMouseDownEventHandledButDontNeedMovedOrUpEvents && v->getParentView() == this)
-      mouseDownView_ = *it;
+    if (result != kMouseDownEventHandledButDontNeedMovedOrUpEvents && v->getParentView() == this) mouseDownView_ = *it;
     return result;
   }
   return kMouseEventNotHandled;
@@ -193,7 +192,9 @@ bool CViewContainer::onWheel(const CPoint& where, const CMouseWheelAxis& axis, c
   return false;
 }
 
-bool CViewContainer::hitTest(const CPoint& where, const CButtonState& buttons) { return CView::hitTest(where, buttons); }
+bool CViewContainer::hitTest(const CPoint& where, const CButtonState& buttons) {
+  return CView::hitTest(where, buttons);
+}
 
 bool CViewContainer::attached(CView* parent) {
   if (!CView::attached(parent)) return false;

@@ -259,9 +259,7 @@ layer_slot& slot() {
   return s;
 }
 
-headless_layer* as_headless() {
-  return dynamic_cast<headless_layer*>(&get_window_layer());
-}
+headless_layer* as_headless() { return dynamic_cast<headless_layer*>(&get_window_layer()); }
 
 }  // namespace
 

@@ -38,8 +38,22 @@ enum : uint32_t {
 // Keys without a character, reported in window_event::key.
 enum class key : int32_t {
   none = 0,
-  back_space, tab, enter, escape, space, left, up, right, down, page_up, page_down, home, end,
-  insert, delete_key, f1,
+  back_space,
+  tab,
+  enter,
+  escape,
+  space,
+  left,
+  up,
+  right,
+  down,
+  page_up,
+  page_down,
+  home,
+  end,
+  insert,
+  delete_key,
+  f1,
 };
 
 struct window_event {
@@ -53,8 +67,8 @@ struct window_event {
     key_down,     // character (Unicode) or key, buttons (modifiers)
     key_up,
     focus_lost,
-    close,        // the user asked to close; the layer destroys the window after the sink returns
-    destroyed,    // the window is gone; the last event a sink hears for it
+    close,      // the user asked to close; the layer destroys the window after the sink returns
+    destroyed,  // the window is gone; the last event a sink hears for it
   };
   kind type = kind::expose;
   double x = 0;
@@ -71,12 +85,12 @@ struct window_event {
 using event_sink = std::function<void(const window_event&)>;
 
 struct create_spec {
-  int32_t width = 0;   // client size in pixels
+  int32_t width = 0;  // client size in pixels
   int32_t height = 0;
-  std::string title;   // UTF-8
+  std::string title;       // UTF-8
   handle owner = nullptr;  // the window stays above its owner
-  bool centre = true;  // centre on the owner's monitor (primary screen without an owner)
-  int32_t x = 0;       // position when centre is false
+  bool centre = true;      // centre on the owner's monitor (primary screen without an owner)
+  int32_t x = 0;           // position when centre is false
   int32_t y = 0;
 };
 
@@ -121,8 +135,8 @@ class window_layer {
   virtual handle owner(handle h) = 0;
 
   // Copies an area of premultiplied 32-bit ARGB pixels (native byte order) to the window.
-  virtual void present(handle h, const uint32_t* pixels, int32_t stride_pixels, int32_t x, int32_t y,
-                       int32_t width, int32_t height) = 0;
+  virtual void present(handle h, const uint32_t* pixels, int32_t stride_pixels, int32_t x, int32_t y, int32_t width,
+                       int32_t height) = 0;
   // Reads the window's client pixels back as 0xAARRGGBB; false when it cannot.
   virtual bool read_pixels(handle h, std::vector<uint32_t>& out, int32_t& width, int32_t& height) = 0;
 

@@ -83,8 +83,8 @@ class x11_layer final : public window_layer {
     visual_ = v;
     // Pixels go out as 32-bit words 0x00RRGGBB; that is what a 24- or 32-bit TrueColor
     // visual with the usual masks takes.
-    direct_pixels_ = (depth_ == 24 || depth_ == 32) && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 &&
-                     v->blue_mask == 0xFF;
+    direct_pixels_ =
+        (depth_ == 24 || depth_ == 32) && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF;
     if (!direct_pixels_) layer_diagnostic("x11: the default visual is not 24-bit TrueColor; windows stay blank");
   }
   ~x11_layer() override {
@@ -383,12 +383,18 @@ class x11_layer final : public window_layer {
   }
   static uint32_t button_bit(unsigned button) {
     switch (button) {
-      case 1: return button_left;
-      case 2: return button_middle;
-      case 3: return button_right;
-      case 8: return button_4;
-      case 9: return button_5;
-      default: return 0;
+      case 1:
+        return button_left;
+      case 2:
+        return button_middle;
+      case 3:
+        return button_right;
+      case 8:
+        return button_4;
+      case 9:
+        return button_5;
+      default:
+        return 0;
     }
   }
 
@@ -447,23 +453,54 @@ class x11_layer final : public window_layer {
         KeySym sym = 0;
         const int n = XLookupString(&ev.xkey, text, sizeof text, &sym, nullptr);
         switch (sym) {
-          case XK_BackSpace: out.virtual_key = key::back_space; break;
-          case XK_Tab: out.virtual_key = key::tab; break;
-          case XK_Return: case XK_KP_Enter: out.virtual_key = key::enter; break;
-          case XK_Escape: out.virtual_key = key::escape; break;
-          case XK_Left: out.virtual_key = key::left; break;
-          case XK_Up: out.virtual_key = key::up; break;
-          case XK_Right: out.virtual_key = key::right; break;
-          case XK_Down: out.virtual_key = key::down; break;
-          case XK_Page_Up: out.virtual_key = key::page_up; break;
-          case XK_Page_Down: out.virtual_key = key::page_down; break;
-          case XK_Home: out.virtual_key = key::home; break;
-          case XK_End: out.virtual_key = key::end; break;
-          case XK_Insert: out.virtual_key = key::insert; break;
-          case XK_Delete: out.virtual_key = key::delete_key; break;
+          case XK_BackSpace:
+            out.virtual_key = key::back_space;
+            break;
+          case XK_Tab:
+            out.virtual_key = key::tab;
+            break;
+          case XK_Return:
+          case XK_KP_Enter:
+            out.virtual_key = key::enter;
+            break;
+          case XK_Escape:
+            out.virtual_key = key::escape;
+            break;
+          case XK_Left:
+            out.virtual_key = key::left;
+            break;
+          case XK_Up:
+            out.virtual_key = key::up;
+            break;
+          case XK_Right:
+            out.virtual_key = key::right;
+            break;
+          case XK_Down:
+            out.virtual_key = key::down;
+            break;
+          case XK_Page_Up:
+            out.virtual_key = key::page_up;
+            break;
+          case XK_Page_Down:
+            out.virtual_key = key::page_down;
+            break;
+          case XK_Home:
+            out.virtual_key = key::home;
+            break;
+          case XK_End:
+            out.virtual_key = key::end;
+            break;
+          case XK_Insert:
+            out.virtual_key = key::insert;
+            break;
+          case XK_Delete:
+            out.virtual_key = key::delete_key;
+            break;
           default:
-            if (sym >= 0x20 && sym <= 0xFF) out.character = static_cast<uint32_t>(sym);  // Latin-1 keysyms
-            else if (n == 1) out.character = static_cast<unsigned char>(text[0]);
+            if (sym >= 0x20 && sym <= 0xFF)
+              out.character = static_cast<uint32_t>(sym);  // Latin-1 keysyms
+            else if (n == 1)
+              out.character = static_cast<unsigned char>(text[0]);
             break;
         }
         if (sym == XK_space) out.virtual_key = key::space;

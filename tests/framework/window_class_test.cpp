@@ -9,8 +9,8 @@
 namespace lx1::testing {
 namespace {
 
-using native::headless::post_close;
 using native::screen_rect;
+using native::headless::post_close;
 
 TEST_F(headless_windows, client_area_is_exactly_the_asked_size) {
   auto w = make_window({1728, 923});

@@ -27,9 +27,12 @@ class screen_utils : public iutils {
   }
   bool load_resource_data(const std::string& name, std::vector<uint8_t>& out) override {
     out.clear();
-    if (name == "lx_icon.ico") out = {1, 2, 3};
-    else if (name == "other.ico") out = {9, 9};
-    else return false;
+    if (name == "lx_icon.ico")
+      out = {1, 2, 3};
+    else if (name == "other.ico")
+      out = {9, 9};
+    else
+      return false;
     return true;
   }
   void open_url(const std::string&) override {}

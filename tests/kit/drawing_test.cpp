@@ -29,8 +29,9 @@ class meter : public CControl {
     c->setLineWidth(2);
     c->drawEllipse(CRect(r.left + 40, r.top + 5, r.left + 60, r.top + 25), kDrawFilledAndStroked);
     c->setFillColor(kWhiteCColor);
-    c->drawPolygon({{r.left + 10, r.top + 2}, {r.left + 18, r.top + 10}, {r.left + 10, r.top + 18}, {r.left + 2, r.top + 10}},
-                   kDrawFilled);
+    c->drawPolygon(
+        {{r.left + 10, r.top + 2}, {r.left + 18, r.top + 10}, {r.left + 10, r.top + 18}, {r.left + 2, r.top + 10}},
+        kDrawFilled);
     setDirty(false);
   }
 };
@@ -44,9 +45,9 @@ TEST(drawing, a_control_draws_the_expected_colours) {
     uint32_t x, y;
     CColor want;
   } probes[] = {
-      {10, 35, kRedCColor},    {49, 35, kRedCColor},     {51, 35, kBlueCColor}, {90, 35, kBlueCColor},
-      {50, 15, kGreenCColor},  {41, 6, kBlueCColor},     {50, 5, kBlackCColor}, {10, 10, kWhiteCColor},
-      {3, 3, kBlueCColor},     {95, 5, kBlueCColor},
+      {10, 35, kRedCColor},   {49, 35, kRedCColor}, {51, 35, kBlueCColor}, {90, 35, kBlueCColor},
+      {50, 15, kGreenCColor}, {41, 6, kBlueCColor}, {50, 5, kBlackCColor}, {10, 10, kWhiteCColor},
+      {3, 3, kBlueCColor},    {95, 5, kBlueCColor},
   };
   for (const auto& p : probes) EXPECT_TRUE(near(pixel(bitmap, p.x, p.y), p.want, 40)) << p.x << ", " << p.y;
 
@@ -54,7 +55,8 @@ TEST(drawing, a_control_draws_the_expected_colours) {
   auto big = renderView(&m, 2.0);
   EXPECT_EQ(big->getPlatformBitmap()->getSize(), CPoint(200, 80));
   EXPECT_EQ(big->getWidth(), 100);
-  for (const auto& p : probes) EXPECT_TRUE(near(pixel(big, p.x * 2 + 1, p.y * 2 + 1), p.want, 40)) << p.x << ", " << p.y;
+  for (const auto& p : probes)
+    EXPECT_TRUE(near(pixel(big, p.x * 2 + 1, p.y * 2 + 1), p.want, 40)) << p.x << ", " << p.y;
 }
 
 TEST(drawing, lines_rounded_rectangles_and_strokes) {
@@ -75,7 +77,7 @@ TEST(drawing, lines_rounded_rectangles_and_strokes) {
   EXPECT_TRUE(near(pixel(b, 20, 20), kGreenCColor));
   EXPECT_TRUE(near(pixel(b, 10, 10), {0, 0, 0, 0}));  // the corner is rounded off
   EXPECT_TRUE(near(pixel(b, 20, 10), kGreenCColor));
-  EXPECT_TRUE(near(pixel(b, 20, 34), kBlueCColor));   // the outline lies inside
+  EXPECT_TRUE(near(pixel(b, 20, 34), kBlueCColor));  // the outline lies inside
   EXPECT_TRUE(near(pixel(b, 20, 39), kBlueCColor));
   EXPECT_TRUE(near(pixel(b, 20, 37), {0, 0, 0, 0}));
 }

@@ -78,12 +78,10 @@ inline CColor pixel(CBitmap* bitmap, uint32_t x, uint32_t y) {
 
 inline ::testing::AssertionResult near(const CColor& got, const CColor& want, int tolerance = 2) {
   auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
-  if (off(got.red, want.red) || off(got.green, want.green) || off(got.blue, want.blue) ||
-      off(got.alpha, want.alpha))
-    return ::testing::AssertionFailure() << "got (" << int(got.red) << ", " << int(got.green) << ", "
-                                         << int(got.blue) << ", " << int(got.alpha) << "), want (" << int(want.red)
-                                         << ", " << int(want.green) << ", " << int(want.blue) << ", "
-                                         << int(want.alpha) << ")";
+  if (off(got.red, want.red) || off(got.green, want.green) || off(got.blue, want.blue) || off(got.alpha, want.alpha))
+    return ::testing::AssertionFailure() << "got (" << int(got.red) << ", " << int(got.green) << ", " << int(got.blue)
+                                         << ", " << int(got.alpha) << "), want (" << int(want.red) << ", "
+                                         << int(want.green) << ", " << int(want.blue) << ", " << int(want.alpha) << ")";
   return ::testing::AssertionSuccess();
 }
 

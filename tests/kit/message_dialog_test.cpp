@@ -1,9 +1,10 @@
 // The kit's modal message box, driven headless through its loop hook.
+#include "kit/message_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "kit/message_dialog.h"
 #include "kit_fixture.h"
 
 namespace lx1::kit::testing {

@@ -36,8 +36,8 @@ TEST_F(tree, the_last_added_view_is_hit_first) {
     CPoint at;
     CView* want;
   } cases[] = {
-      {{10, 10}, below.get()},   {{60, 10}, above.get()},  {{149, 99}, above.get()},
-      {{150, 50}, nullptr},      {{199, 99}, nullptr},
+      {{10, 10}, below.get()}, {{60, 10}, above.get()}, {{149, 99}, above.get()},
+      {{150, 50}, nullptr},    {{199, 99}, nullptr},
   };
   for (const auto& c : cases) EXPECT_EQ(frame->getViewAt(c.at), c.want) << c.at.x << ", " << c.at.y;
 

@@ -46,7 +46,7 @@ TEST(xvfb, a_plain_view_frame_shows_in_a_real_window) {
   struct probe {
     int32_t x, y;
     uint32_t want;
-  } probes[] = {{40, 40, 0xFFFF0000u}, {119, 119, 0xFFFF0000u}, {120, 120, 0xFF2F2F2Fu},
+  } probes[] = {{40, 40, 0xFFFF0000u},   {119, 119, 0xFFFF0000u}, {120, 120, 0xFF2F2F2Fu},
                 {250, 150, 0xFF0080FFu}, {310, 190, 0xFF2F2F2Fu}, {5, 5, 0xFF2F2F2Fu}};
   auto all_match = [&] {
     for (const auto& p : probes)
@@ -59,8 +59,7 @@ TEST(xvfb, a_plain_view_frame_shows_in_a_real_window) {
     view->idle();
     frame->idle();
   } while (!all_match() && std::chrono::steady_clock::now() < give_up);
-  for (const auto& p : probes)
-    EXPECT_EQ(window_pixel(w->frame_parent, p.x, p.y), p.want) << p.x << ", " << p.y;
+  for (const auto& p : probes) EXPECT_EQ(window_pixel(w->frame_parent, p.x, p.y), p.want) << p.x << ", " << p.y;
 
   // The server's pixels are the frame's own rendering.
   auto rendered = frame->renderToBitmap();
