@@ -6,16 +6,17 @@
 #include <atomic>
 #include <mutex>
 
+#include "kit/message_dialog.h"
 #include "lx1/log.h"
+#include "lx1/module.h"
 #include "lx1/utils.h"
+#include "native/display.h"
+#include "native/message_box.h"
 #include "native/window_layer.h"
 
 namespace lx1 {
 
 namespace {
-
-// Stand-in until the process-wide module handle of the utilities lands.
-void* module_handle() { return nullptr; }
 
 int32_t& user_count() {
   static int32_t count = 0;  // changed only by the one class's construction and destruction
@@ -27,6 +28,39 @@ native::window_layer& layer() {
   std::call_once(routed, [] { native::set_layer_diagnostics([](std::string_view line) { write_diagnostic(line); }); });
   return native::get_window_layer();
 }
+
+// With a display, message boxes are the kit's own modal dialog; without one none is shown
+// (the utilities then log the text and answer as for a box nobody saw).
+native::message_box_answer show_kit_dialog(const native::message_box_request& request) {
+  if (std::string_view(layer().name()) != "x11") return native::message_box_answer::not_shown;
+  switch (kit::runMessageDialog(request.parent, request.caption, request.text, request.first_label,
+                                request.two_buttons ? request.second_label : std::string())) {
+    case kit::DialogAnswer::kFirst: return native::message_box_answer::first;
+    case kit::DialogAnswer::kSecond: return native::message_box_answer::second;
+    case kit::DialogAnswer::kNotShown: break;
+  }
+  return native::message_box_answer::not_shown;
+}
+
+// The monitor that shows most of a window, for windows the window layer can place (its own
+// and, on X11, the host's); false sends the utilities to the primary screen.
+bool monitor_of_window(void* w, int32_t& width, int32_t& height) {
+  native::window_layer& l = layer();
+  int32_t x = 0, y = 0, cw = 0, ch = 0;
+  if (!w || !l.position(w, x, y) || !l.client_size(w, cw, ch)) return false;
+  const native::screen_rect m = native::pick_monitor(l.monitors(), {x, y, cw, ch});
+  if (m.width <= 0 || m.height <= 0) return false;
+  width = m.width;
+  height = m.height;
+  return true;
+}
+
+// Installed when the module loads, before any adapter entry point can ask for a box.
+[[maybe_unused]] const bool kit_services_installed = [] {
+  native::set_message_box_provider(&show_kit_dialog);
+  native::set_monitor_lookup(&monitor_of_window);
+  return true;
+}();
 
 }  // namespace
 
@@ -58,7 +92,7 @@ void window::destroy() {
 }
 
 const std::string& window_class::class_name() {
-  static const std::string name = fmt::format("lx_window{:016X}", reinterpret_cast<uintptr_t>(module_handle()));
+  static const std::string name = fmt::format("lx_window{:016X}", reinterpret_cast<uintptr_t>(get_module_handle()));
   return name;
 }
 

@@ -172,3 +172,33 @@ TEST_F(headless_windows, destruction_of_the_record_destroys_the_window) {
 
 }  // namespace
 }  // namespace lx1::testing
+
+namespace lx1::testing {
+namespace {
+
+TEST_F(headless_windows, the_screen_size_of_a_window_is_that_of_its_monitor) {
+  native::headless::set_monitors({{0, 0, 1920, 1080}, {1920, 0, 2560, 1440}});
+  replace_utils(nullptr);  // the platform's utility object
+  native::create_spec spec;
+  spec.width = 400;
+  spec.height = 300;
+  spec.centre = false;
+  spec.x = 2100;
+  spec.y = 50;
+  native_window on_second = layer().create(spec);
+  auto on_primary = make_window();
+  struct screen_case {
+    native_window window;
+    int32_t w, h;
+  } cases[] = {{on_second, 2560, 1440}, {on_primary->get_handle(), 1920, 1080}, {nullptr, 1920, 1080}};
+  for (const auto& c : cases) {
+    int32_t w = 0, h = 0;
+    get_utils().get_screen_size(c.window, w, h);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+  }
+  layer().destroy(on_second);
+}
+
+}  // namespace
+}  // namespace lx1::testing

@@ -2,10 +2,13 @@
 // the kit's frame draws in it, and the server holds the pixels that were drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
 #include "kit/frame.h"
+#include "kit/message_dialog.h"
+#include "lx1/utils.h"
 #include "kit_fixture.h"
 #include "lx1/view.h"
 #include "lx1/window.h"
@@ -71,6 +74,43 @@ TEST(xvfb, a_plain_view_frame_shows_in_a_real_window) {
   view->close_editor();
   EXPECT_FALSE(view->is_open());
   EXPECT_FALSE(w->is_window());
+}
+
+// A message box with two labels is the kit's dialog on the display; the hook plays the user.
+TEST(xvfb, a_message_box_is_a_modal_dialog_with_the_callers_labels) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  auto owner = get_window_class("lx_icon").create_window({200, 100}, "Lumentra - Velvane", nullptr);
+  struct box_case {
+    const char* second;
+    size_t click;  // index of the button, left to right
+    bool want;
+  } cases[] = {{"Cancel", 0, true}, {"Cancel", 1, false}, {"", 0, true}};
+  for (const auto& c : cases) {
+    std::string title;
+    std::vector<std::string> labels;
+    bool drawn = false;
+    setMessageDialogTurnHook([&](CFrame* f) {
+      auto& layer = native::get_window_layer();
+      title = layer.title(f->getPlatformHandle());
+      drawn = drawn || window_pixel(f->getPlatformHandle(), 2, 2) == 0xFFF0F0F0u;
+      if (!drawn) return;
+      std::vector<CControl*> buttons;
+      for (auto& v : f->getChildren())
+        if (auto* b = dynamic_cast<CControl*>(v.get())) buttons.push_back(b);
+      std::sort(buttons.begin(), buttons.end(),
+                [](CControl* a, CControl* b) { return a->getViewSize().left < b->getViewSize().left; });
+      if (c.click >= buttons.size()) return;
+      CPoint at = buttons[c.click]->getViewSize().getCenter();
+      f->onMouseDown(at, kLButton);
+      f->onMouseUp(at, kLButton);
+    });
+    const bool answer = get_utils().message_box(owner->get_handle(), "Velvane", "Preset exists already. Overwrite file?",
+                                                "OK", c.second);
+    EXPECT_EQ(answer, c.want) << c.second << " " << c.click;
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(title, "Velvane");
+  }
+  setMessageDialogTurnHook(nullptr);
 }
 
 }  // namespace
