@@ -87,7 +87,6 @@ TEST(xvfb, a_message_box_is_a_modal_dialog_with_the_callers_labels) {
   } cases[] = {{"Cancel", 0, true}, {"Cancel", 1, false}, {"", 0, true}};
   for (const auto& c : cases) {
     std::string title;
-    std::vector<std::string> labels;
     bool drawn = false;
     setMessageDialogTurnHook([&](CFrame* f) {
       auto& layer = native::get_window_layer();
