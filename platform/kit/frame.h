@@ -63,6 +63,7 @@ class CFrame : public CViewContainer {
 
   // Draws what became dirty since the last call and runs the thread's due timers.
   void idle();
+  void invalid() override { invalidRect(getViewSize()); }
   void invalidRect(const CRect& rect) override;  // in frame units
   bool hasDirtyRegion() const { return !dirty_.empty(); }
 

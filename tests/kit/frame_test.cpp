@@ -79,6 +79,10 @@ TEST_F(framed, idle_redraws_only_the_dirty_regions) {
   frame->removeView(right);
   frame->idle();
   EXPECT_EQ(window_pixel(handle, 150, 50), 0xFF2F2F2Fu);  // the frame's background shows
+
+  frame->invalid();
+  frame->idle();
+  EXPECT_EQ(window_pixel(handle, 50, 50), 0xFF0000FFu);  // the whole frame, once asked
 }
 
 TEST_F(framed, the_zoom_scales_drawing_and_the_mouse) {
