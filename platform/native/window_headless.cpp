@@ -144,6 +144,11 @@ class headless_layer final : public window_layer {
       old = std::exchange(it->second.sink, std::move(sink));
     }
   }
+  void send_close_request(handle h) override {
+    window_event e;
+    e.type = window_event::kind::close;
+    post(h, e);
+  }
   void set_modal(handle h) override {
     std::lock_guard lock(mutex_);
     modal_[current_thread_id()] = h;

@@ -125,6 +125,9 @@ class window_layer {
   virtual void wait(int32_t timeout_ms) = 0;
 
   virtual void set_sink(handle h, event_sink sink) = 0;
+  // Asks the window to close as the window manager's close button does; the owner's next
+  // pump hears the close and the window goes.
+  virtual void send_close_request(handle h) = 0;
   // While a modal window is set for the thread, input to its other windows is dropped.
   virtual void set_modal(handle h) = 0;
   virtual void clear_modal(handle h) = 0;

@@ -255,6 +255,18 @@ class x11_layer final : public window_layer {
     if (it == windows_.end()) return;
     old = std::exchange(it->second.sink, std::move(sink));
   }
+  void send_close_request(handle h) override {
+    if (!is_live(h)) return;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window_of(h);
+    ev.xclient.message_type = wm_protocols_;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(wm_delete_);
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, window_of(h), False, NoEventMask, &ev);
+    XFlush(dpy_);
+  }
   void set_modal(handle h) override {
     std::lock_guard lock(mutex_);
     modal_[current_thread_id()] = h;

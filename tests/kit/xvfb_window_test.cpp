@@ -8,8 +8,8 @@
 
 #include "kit/frame.h"
 #include "kit/message_dialog.h"
-#include "lx1/utils.h"
 #include "kit_fixture.h"
+#include "lx1/utils.h"
 #include "lx1/view.h"
 #include "lx1/window.h"
 
@@ -70,10 +70,17 @@ TEST(xvfb, a_plain_view_frame_shows_in_a_real_window) {
   const CColor c = pixel(rendered, 250, 150);
   EXPECT_EQ((0xFFu << 24) | (c.red << 16) | (c.green << 8) | c.blue, window_pixel(w->frame_parent, 250, 150));
 
-  frame->close();
-  view->close_editor();
+  // The close button: the window goes at the next pump and the editor loop ends.
+  layer.send_close_request(w->frame_parent);
+  const auto close_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (view->is_open() && std::chrono::steady_clock::now() < close_by) {
+    view->idle();
+    frame->idle();
+  }
   EXPECT_FALSE(view->is_open());
   EXPECT_FALSE(w->is_window());
+  frame->close();
+  view->close_editor();
 }
 
 // A message box with two labels is the kit's dialog on the display; the hook plays the user.
@@ -103,8 +110,8 @@ TEST(xvfb, a_message_box_is_a_modal_dialog_with_the_callers_labels) {
       f->onMouseDown(at, kLButton);
       f->onMouseUp(at, kLButton);
     });
-    const bool answer = get_utils().message_box(owner->get_handle(), "Velvane", "Preset exists already. Overwrite file?",
-                                                "OK", c.second);
+    const bool answer = get_utils().message_box(owner->get_handle(), "Velvane",
+                                                "Preset exists already. Overwrite file?", "OK", c.second);
     EXPECT_EQ(answer, c.want) << c.second << " " << c.click;
     EXPECT_TRUE(drawn);
     EXPECT_EQ(title, "Velvane");
