@@ -67,12 +67,6 @@ ofx_instance ofx_instance_registry::find(const void* instance_data) const {
   return {};
 }
 
-ofx_instance ofx_instance_registry::find_token(uint64_t token) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = entries_.find(token);
-  return it == entries_.end() ? ofx_instance{} : it->second;
-}
-
 bool ofx_instance_registry::erase(const void* instance_data) {
   ofx_instance dropped;  // released after the lock, so a component's destructor runs unlocked
   {
@@ -98,11 +92,6 @@ bool ofx_instance_registry::erase_token(uint64_t token) {
     entries_.erase(it);
   }
   return true;
-}
-
-size_t ofx_instance_registry::size() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return entries_.size();
 }
 
 }  // namespace lx1

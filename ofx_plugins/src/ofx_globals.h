@@ -60,11 +60,9 @@ class ofx_instance_registry {
   // The entry whose instance data lives at this address; nothing for an address the
   // registry did not hand out (the pointer is never dereferenced before that check).
   ofx_instance find(const void* instance_data) const;
-  ofx_instance find_token(uint64_t token) const;
   // Erases the entry of this instance-data address; false when there is none.
   bool erase(const void* instance_data);
   bool erase_token(uint64_t token);
-  size_t size() const;
 
  private:
   mutable std::mutex mutex_;
