@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ofx_globals.h"
 #include "ofx_host_interface.h"
 #include "ofx_sim_host.h"
@@ -80,6 +82,31 @@ TEST_F(OfxWriteBack, RefusedWriteIsLoggedAndRetried) {
   ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
   EXPECT_EQ(p->value, std::vector<double>{77.0});
   EXPECT_EQ(component->find_parameter("Master Hue")->get_value().value_f(), 77.0f);
+}
+
+// The state parameter's text restores every value in another instance's component.
+TEST_F(OfxWriteBack, StateParameterRoundTrips) {
+  change_in_component("Master Hue", 77.0f);
+  change_in_component("Sky Strength", 42.5f);
+  ASSERT_EQ(write_state_param(e->handle(), component), kOfxStatOK);
+  const std::string text = e->find_param("binaryStateParam")->text;
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '=');  // 8 + 48 n bytes always end in one padding character
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+
+  auto other = host.new_instance();
+  ASSERT_EQ(host.create(other), kOfxStatOK);
+  auto copy = ofx_registry().find(other->props->get_pointer(kOfxPropInstanceData)).component;
+  ASSERT_TRUE(copy);
+  other->find_param("binaryStateParam")->text = text;
+  ASSERT_EQ(SetStateVectorInComponent(other->handle(), copy), kOfxStatOK);
+  ASSERT_EQ(copy->get_parameter_count(), component->get_parameter_count());
+  for (int32_t i = 0; i < component->get_parameter_count(); ++i) {
+    const value_record a = component->get_parameter(i)->get_value();
+    const value_record b = copy->get_parameter(i)->get_value();
+    EXPECT_EQ(std::memcmp(a.value, b.value, sizeof a.value), 0) << component->get_parameter(i)->get_name();
+  }
+  EXPECT_EQ(host.destroy(other), kOfxStatOK);
 }
 
 }  // namespace
