@@ -156,6 +156,8 @@ class ofx_host {
   bool attach(OfxPlugin* plugin);
   const std::string& error() const { return error_; }
   OfxPlugin* plugin() const { return plugin_; }
+  // The host structure the plug-in gets (its fetch function and descriptor).
+  OfxHost* host_struct() { return &host_; }
   shared_module& module() { return module_; }
 
   // Actions, each followed by the balance checks.
