@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "lx1/ids.h"
 #include "lx1/log.h"
+#include "lx1/state.h"
 #include "ofx_sim_host.h"
 #include "png_io.h"
 
@@ -119,6 +121,39 @@ std::string base64(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+// A host keeps every parameter's value in its project besides the state parameter; restore
+// them from the blob the same way, or the host's defaults would be read over the state.
+bool apply_state_values(effect& instance, const std::vector<uint8_t>& blob) {
+  const int64_t count = lx1::state_record_count(blob);
+  if (count < 0) return false;
+  for (int64_t k = 0; k < count; ++k) {
+    const lx1::state_record rec = lx1::read_state_record(blob, static_cast<size_t>(k));
+    for (const auto& p : instance.params) {
+      if (p->dimension() == 0 || lx1::fnv1a_id(p->name) != rec.id) continue;
+      const lx1::value_record& r = rec.record;
+      switch (r.value_type) {
+        case lx1::vtype::continuous:
+          p->value = {r.value_f()};
+          break;
+        case lx1::vtype::integral:
+          p->value = {static_cast<double>(r.value_i())};
+          break;
+        case lx1::vtype::boolean:
+          p->value = {r.value_b() ? 1.0 : 0.0};
+          break;
+        case lx1::vtype::color: {
+          const lx1::color4 c = r.value_c();  // alpha, red, green, blue
+          p->value = {c[1], c[2], c[3], c[0]};
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+  return true;
+}
+
 bool apply_setting(effect& instance, const std::string& name, const std::string& text, std::string& error) {
   auto p = instance.find_param(name);
   if (!p || p->dimension() == 0) {
@@ -178,8 +213,14 @@ int run(const options& o) {
     lx1::log("{0}", error);
     return 1;
   }
-  // A stored project: the state parameter as the host would restore it.
-  if (!blob.empty()) instance->find_param("binaryStateParam")->text = base64(blob);
+  // A stored project: the state parameter and the values as the host would restore them.
+  if (!blob.empty()) {
+    if (!apply_state_values(*instance, blob)) {
+      lx1::log("The stored state is not a Velvane state");
+      return 1;
+    }
+    instance->find_param("binaryStateParam")->text = base64(blob);
+  }
   if (host.create(instance) != kOfxStatOK) {
     lx1::log("The plug-in could not create an instance");
     return 1;
