@@ -210,6 +210,7 @@ bool read_preset(const std::string& path, preset_contents& contents) {
 }  // namespace
 
 bool preset_manager::refuses_preset(const std::string& path, std::string& reason) {
+  reason.clear();
   try {
     if (name_of_path(path).empty()) {
       log("Preset \"{0}\": not a preset file of the preset folder", path);
