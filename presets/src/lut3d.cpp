@@ -116,6 +116,7 @@ float4 lut3d::resampled_at(uint32_t m, uint64_t r, uint64_t g, uint64_t b) const
 }
 
 std::string lut3d::text_3dl(const std::string& title, const std::string& name, const std::string& author) const {
+  if (!is_consistent(*this, "3DL")) return {};
   std::string out;
   out.reserve(4913 * 16 + 512);
   append_first_comment(out, name, author);
@@ -147,6 +148,7 @@ std::string lut3d::text_3dl(const std::string& title, const std::string& name, c
 std::string lut3d::text_cube(uint32_t edge, const std::string& title, const std::string& name,
                              const std::string& author) const {
   if (edge != 17 && edge != 32) throw std::logic_error("ERROR while saving CUBE LUT: Edge length must be 17 or 32");
+  if (!is_consistent(*this, "Cube")) return {};
   std::string out;
   out.reserve(static_cast<size_t>(edge) * edge * edge * 22 + 512);
   append_first_comment(out, name, author);
@@ -173,10 +175,10 @@ std::string lut3d::text_cube(uint32_t edge, const std::string& title, const std:
 }
 
 bool lut3d::save_3dl(const std::string& path, const std::string& name, const std::string& author) const {
-  if (!is_consistent(*this, "3DL")) return false;
   std::string text;
   try {
     text = text_3dl(lut_title_from_path(path), name, author);
+    if (text.empty()) return false;
   } catch (const std::exception& e) {
     log("3DL LUT: {0}", e.what());
     return false;
@@ -187,10 +189,10 @@ bool lut3d::save_3dl(const std::string& path, const std::string& name, const std
 bool lut3d::save_cube(const std::string& path, uint32_t edge, const std::string& name,
                       const std::string& author) const {
   if (edge != 17 && edge != 32) throw std::logic_error("ERROR while saving CUBE LUT: Edge length must be 17 or 32");
-  if (!is_consistent(*this, "Cube")) return false;
   std::string text;
   try {
     text = text_cube(edge, lut_title_from_path(path), name, author);
+    if (text.empty()) return false;
   } catch (const std::exception& e) {
     log("Cube LUT: {0}", e.what());
     return false;

@@ -7,8 +7,10 @@ namespace lx1 {
 
 void append_fixed(std::string& out, double value, int decimals) {
   if (!std::isfinite(value)) {
-    if (std::isnan(value)) out += std::signbit(value) ? "-nan" : "nan";
-    else out += value < 0 ? "-inf" : "inf";
+    if (std::isnan(value))
+      out += std::signbit(value) ? "-nan" : "nan";
+    else
+      out += value < 0 ? "-inf" : "inf";
     return;
   }
   // 309 integer digits at most for a double, plus sign, point and decimals.

@@ -53,9 +53,11 @@ std::string preset_manager::check_preset_name(const std::string& name) {
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\')
-      return "{en:A preset name cannot contain \"/\" or \"\\\".}{de:Ein Presetname darf weder \"/\" noch \"\\\" enthalten.}";
+      return "{en:A preset name cannot contain \"/\" or \"\\\".}{de:Ein Presetname darf weder \"/\" noch \"\\\" "
+             "enthalten.}";
     if (u < 0x20 || u == 0x7f)
-      return "{en:A preset name cannot contain control characters.}{de:Ein Presetname darf keine Steuerzeichen enthalten.}";
+      return "{en:A preset name cannot contain control characters.}{de:Ein Presetname darf keine Steuerzeichen "
+             "enthalten.}";
   }
   return {};
 }

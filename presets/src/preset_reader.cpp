@@ -157,7 +157,8 @@ bool read_state(const json& root, std::vector<uint8_t>& out, std::string& error)
   const int64_t records = state_record_count(out);
   int32_t stored = 0;
   if (out.size() > state_header_size) std::memcpy(&stored, out.data() + 4, 4);
-  if (records <= 0 || records != stored || out.size() != state_header_size + state_record_size * static_cast<size_t>(records)) {
+  if (records <= 0 || records != stored ||
+      out.size() != state_header_size + state_record_size * static_cast<size_t>(records)) {
     error = "\"plugin_state\" is not a whole state blob";
     return false;
   }

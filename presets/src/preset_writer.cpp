@@ -20,13 +20,27 @@ void append_json_string(std::string& out, const std::string& text) {
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (u < 0x20) {
           out += "\\u00";
@@ -42,8 +56,10 @@ void append_json_string(std::string& out, const std::string& text) {
 
 // "%f" of a float; JSON has no word for a non-finite number, so it becomes null.
 void append_json_number(std::string& out, float v) {
-  if (std::isfinite(v)) append_fixed(out, v, 6);
-  else out += "null";
+  if (std::isfinite(v))
+    append_fixed(out, v, 6);
+  else
+    out += "null";
 }
 
 void append_key(std::string& out, int tabs, const char* key) {
@@ -55,11 +71,16 @@ void append_key(std::string& out, int tabs, const char* key) {
 
 const char* type_word(int32_t type) {
   switch (type) {
-    case vtype::continuous: return "continuous";
-    case vtype::integral: return "integral";
-    case vtype::boolean: return "boolean";
-    case vtype::color: return "color";
-    default: return "custom";
+    case vtype::continuous:
+      return "continuous";
+    case vtype::integral:
+      return "integral";
+    case vtype::boolean:
+      return "boolean";
+    case vtype::color:
+      return "color";
+    default:
+      return "custom";
   }
 }
 

@@ -70,8 +70,8 @@ class fake_utils : public iutils {
   const std::string& path_separator() override { return separator; }
   void get_screen_size(native_window, int32_t& w, int32_t& h) override { w = 1920, h = 1080; }
   std::string get_user_data_folder() override { return data_folder; }
-  bool list_directory(const std::string& folder, std::vector<std::string>* folders,
-                      std::vector<std::string>* files, bool with_prefix) override {
+  bool list_directory(const std::string& folder, std::vector<std::string>* folders, std::vector<std::string>* files,
+                      bool with_prefix) override {
     if (folder.empty() || (!folders && !files)) return false;
     if (folders) folders->clear();
     if (files) files->clear();
@@ -126,7 +126,8 @@ class fake_effect : public ccomponent_v1, public lut_exporter {
     auto self = weak_from_this();
     bypass = add_parameter(std::make_shared<bypass_switch>(self, "Global Bypass", false));
     hue = add_parameter(std::make_shared<cparameter_continuous_v1>(self, "Master Hue", 0.0f, 360.0f, 0.0f));
-    strength = add_parameter(std::make_shared<cparameter_continuous_v1>(self, "Master Strength", -100.0f, 100.0f, 0.0f));
+    strength =
+        add_parameter(std::make_shared<cparameter_continuous_v1>(self, "Master Strength", -100.0f, 100.0f, 0.0f));
     steps = add_parameter(std::make_shared<cparameter_integral_v1>(self, "Steps", 0, 10, 2));
     tint = add_parameter(std::make_shared<cparameter_color_v1>(self, "Tint", color4{1.0f, 0.5f, 0.25f, 0.0f}));
   }

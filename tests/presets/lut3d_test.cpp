@@ -21,8 +21,7 @@ lut3d identity_record() {
   lut3d lut(17);
   for (uint64_t r = 0; r < 17; ++r)
     for (uint64_t g = 0; g < 17; ++g)
-      for (uint64_t b = 0; b < 17; ++b)
-        lut.points[(r * 17 + g) * 17 + b] = {1.0f, r / 16.0f, g / 16.0f, b / 16.0f};
+      for (uint64_t b = 0; b < 17; ++b) lut.points[(r * 17 + g) * 17 + b] = {1.0f, r / 16.0f, g / 16.0f, b / 16.0f};
   return lut;
 }
 
@@ -221,8 +220,9 @@ TEST(lut3d_record, resampling_follows_the_record) {
   const auto cube = lines_of(graded.text_cube(32, "t", "", ""));
   EXPECT_EQ(cube.size(), 3u + 32768u);
   EXPECT_EQ(cube[2], "LUT_3D_SIZE 32");
-  EXPECT_EQ(cube.back(), format_fixed(graded.point_at(16, 16, 16).r, 4) + " " + format_fixed(graded.point_at(16, 16, 16).g, 4) +
-                             " " + format_fixed(graded.point_at(16, 16, 16).b, 4));
+  EXPECT_EQ(cube.back(), format_fixed(graded.point_at(16, 16, 16).r, 4) + " " +
+                             format_fixed(graded.point_at(16, 16, 16).g, 4) + " " +
+                             format_fixed(graded.point_at(16, 16, 16).b, 4));
 
   // Edge 2 down... up to 17: trilinear blends of the eight cells at fraction i/16.
   lut3d two(2);
@@ -255,8 +255,22 @@ TEST(lut3d_record, resampling_follows_the_record) {
 }
 
 TEST(number_format, matches_printf_in_the_c_locale) {
-  const double values[] = {0.0, -0.0, 0.5, 0.0625, 0.125, 0.375, 2.5, -12.5, 360.0, 1.0 / 3, 1e-7, -1e-7,
-                           123456789.123456789, 3.4028234663852886e38, 0.00005, 0.00015};
+  const double values[] = {0.0,
+                           -0.0,
+                           0.5,
+                           0.0625,
+                           0.125,
+                           0.375,
+                           2.5,
+                           -12.5,
+                           360.0,
+                           1.0 / 3,
+                           1e-7,
+                           -1e-7,
+                           123456789.123456789,
+                           3.4028234663852886e38,
+                           0.00005,
+                           0.00015};
   for (double v : values)
     for (int decimals : {2, 4, 6}) {
       char buf[512];

@@ -1,8 +1,7 @@
 // LUT files from this project must load in other colour tools and apply the colours the
 // component grades with. OpenColorIO serves as the common reader here.
-#include <gtest/gtest.h>
-
 #include <OpenColorIO/OpenColorIO.h>
+#include <gtest/gtest.h>
 
 #include "fakes.h"
 #include "presets/lut_exporter.h"

@@ -18,8 +18,10 @@ struct data_home {
     ::setenv("XDG_DATA_HOME", path.c_str(), 1);
   }
   ~data_home() {
-    if (had) ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (had)
+      ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
   }
 };
 

@@ -1,5 +1,3 @@
-#include "presets/preset_manager.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -10,6 +8,7 @@
 #include "lx1/log.h"
 #include "lx1/state.h"
 #include "presets/preset_file.h"
+#include "presets/preset_manager.h"
 
 namespace lx1::testing {
 namespace {
@@ -132,7 +131,8 @@ TEST_F(presets, written_text_is_tab_indented_json_with_cr_lf_line_ends) {
 class odd_names : public ccomponent_v1 {
  public:
   void create_parameters() override {
-    add_parameter(std::make_shared<cparameter_continuous_v1>(weak_from_this(), "say \"hi\" \\ \t\x01", 0.0f, 1.0f, 0.5f));
+    add_parameter(
+        std::make_shared<cparameter_continuous_v1>(weak_from_this(), "say \"hi\" \\ \t\x01", 0.0f, 1.0f, 0.5f));
   }
 };
 
@@ -155,12 +155,16 @@ TEST_F(presets, loading_applies_user_edits_then_the_state_blob) {
   const std::vector<uint8_t> blob = fx->save_state();
   std::string bytes;
   for (size_t i = 0; i < blob.size(); ++i) bytes += (i ? "," : "") + std::to_string(blob[i]);
-  const std::string text = "{\"parameter_count\":2,\"parameters\":["
-                           "{\"param_name\":\"Master Hue\",\"param_id\":" + std::to_string(fx->hue->get_id()) +
-                           ",\"param_type\":\"continuous\",\"param_value\":90},"
-                           "{\"param_name\":\"Steps\",\"param_id\":" + std::to_string(fx->steps->get_id()) +
-                           ",\"param_type\":\"integral\",\"param_value\":9}],"
-                           "\"plugin_state_size\":" + std::to_string(blob.size()) + ",\"plugin_state\":[" + bytes + "]}";
+  const std::string text =
+      "{\"parameter_count\":2,\"parameters\":["
+      "{\"param_name\":\"Master Hue\",\"param_id\":" +
+      std::to_string(fx->hue->get_id()) +
+      ",\"param_type\":\"continuous\",\"param_value\":90},"
+      "{\"param_name\":\"Steps\",\"param_id\":" +
+      std::to_string(fx->steps->get_id()) +
+      ",\"param_type\":\"integral\",\"param_value\":9}],"
+      "\"plugin_state_size\":" +
+      std::to_string(blob.size()) + ",\"plugin_state\":[" + bytes + "]}";
   write_bytes(file("order.json"), text);
   fx->hue->set_typed_value(200.0f, true);
   fx->changes.clear();
@@ -170,20 +174,30 @@ TEST_F(presets, loading_applies_user_edits_then_the_state_blob) {
   EXPECT_EQ(fx->steps->get_typed_value(), 2);
 
   const int32_t user = event_parameter_changed;
-  const std::vector<recorded_change> want = {
-      // every parameter back to its default
-      {"Global Bypass", user}, {"Master Hue", user}, {"Master Strength", user}, {"Master Strength", user},
-      {"Steps", user}, {"Tint", user},
-      // the file's values
-      {"Master Hue", user}, {"Master Strength", user}, {"Steps", user},
-      // the state blob
-      {"Global Bypass", user}, {"Master Hue", user}, {"Master Strength", user}, {"Master Strength", user},
-      {"Steps", user}, {"Tint", user}};
+  const std::vector<recorded_change> want = {// every parameter back to its default
+                                             {"Global Bypass", user},
+                                             {"Master Hue", user},
+                                             {"Master Strength", user},
+                                             {"Master Strength", user},
+                                             {"Steps", user},
+                                             {"Tint", user},
+                                             // the file's values
+                                             {"Master Hue", user},
+                                             {"Master Strength", user},
+                                             {"Steps", user},
+                                             // the state blob
+                                             {"Global Bypass", user},
+                                             {"Master Hue", user},
+                                             {"Master Strength", user},
+                                             {"Master Strength", user},
+                                             {"Steps", user},
+                                             {"Tint", user}};
   EXPECT_EQ(fx->changes, want);
 }
 
 TEST_F(presets, names_that_could_leave_the_folder_are_refused) {
-  const char* refused[] = {"", ".", "..", "a/b", "../escape", "/abs", "a\\b", "tab\tname", "line\nend", "bell\x07", "del\x7f"};
+  const char* refused[] = {"",     ".",         "..",        "a/b",      "../escape", "/abs",
+                           "a\\b", "tab\tname", "line\nend", "bell\x07", "del\x7f"};
   for (const char* name : refused) {
     EXPECT_FALSE(preset_manager::check_preset_name(name).empty()) << name;
     EXPECT_EQ(manager.save_preset(name, true), preset_manager::save_failed) << name;
@@ -210,8 +224,8 @@ TEST_F(presets, only_files_of_the_preset_folder_are_read) {
   write_bytes(data.str() + "/outside.json", good);
   write_bytes(file("Warm.txt"), good);
   std::string reason;
-  for (const std::string& path : {data.str() + "/outside.json", folder() + "/../../outside.json",
-                                  file("Warm.txt"), file(".json"), folder() + "/sub/Warm.json", std::string("Warm.json")}) {
+  for (const std::string& path : {data.str() + "/outside.json", folder() + "/../../outside.json", file("Warm.txt"),
+                                  file(".json"), folder() + "/sub/Warm.json", std::string("Warm.json")}) {
     EXPECT_FALSE(manager.load_preset(path)) << path;
     EXPECT_FALSE(manager.refuses_preset(path, reason)) << path;
   }
@@ -279,8 +293,10 @@ struct edit {
 
 std::string replace_first(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
-  if (at == std::string::npos) ADD_FAILURE() << "no \"" << from << "\" in the preset";
-  else text.replace(at, from.size(), to);
+  if (at == std::string::npos)
+    ADD_FAILURE() << "no \"" << from << "\" in the preset";
+  else
+    text.replace(at, from.size(), to);
   return text;
 }
 
@@ -335,7 +351,8 @@ TEST_F(preset_files, malformed_files_change_nothing) {
       swap("count differs", "\"parameter_count\":5", "\"parameter_count\":4"),
       swap("count a text", "\"parameter_count\":5", "\"parameter_count\":\"5\""),
       swap("parameters missing", "\"parameters\":[", "\"params\":["),
-      swap("element not an object", "\t{\r\n\t\t\"param_name\":\"Global Bypass\"", "\t7,{\r\n\t\t\"param_name\":\"Global Bypass\""),
+      swap("element not an object", "\t{\r\n\t\t\"param_name\":\"Global Bypass\"",
+           "\t7,{\r\n\t\t\"param_name\":\"Global Bypass\""),
       swap("param_name missing", "\"param_name\":\"Master Hue\",", ""),
       swap("param_name a number", "\"param_name\":\"Master Hue\"", "\"param_name\":1"),
       swap("param_id negative", "\"param_id\":" + hue_id, "\"param_id\":-1"),
@@ -393,7 +410,8 @@ TEST_F(preset_files, files_of_earlier_versions_and_loose_elements_still_load) {
   for (const edit& c : cases) {
     for (int32_t i = 0; i < fx->get_parameter_count(); ++i) fx->get_parameter(i)->reset_to_default();
     write_bytes(file("ok.json"), c.apply(base));
-    EXPECT_TRUE(manager.load_preset(file("ok.json"))) << c.what << "\n" << (diagnostics.empty() ? "" : diagnostics.back());
+    EXPECT_TRUE(manager.load_preset(file("ok.json"))) << c.what << "\n"
+                                                      << (diagnostics.empty() ? "" : diagnostics.back());
     EXPECT_EQ(fx->hue->get_typed_value(), 120.0f) << c.what;
     EXPECT_EQ(fx->steps->get_typed_value(), 7) << c.what;
   }

@@ -30,7 +30,8 @@ class lut3d {
   // itself when m equals the edge, otherwise the trilinear blend of its eight neighbours.
   float4 resampled_at(uint32_t m, uint64_t r, uint64_t g, uint64_t b) const;
 
-  // The files' text, as the writers put it on disk (CR LF line ends).
+  // The files' text, as the writers put it on disk (CR LF line ends); empty when the
+  // cells do not match the edge.
   std::string text_3dl(const std::string& title, const std::string& name, const std::string& author) const;
   std::string text_cube(uint32_t edge, const std::string& title, const std::string& name,
                         const std::string& author) const;
