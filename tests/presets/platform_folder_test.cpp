@@ -29,7 +29,7 @@ TEST(platform_presets, round_trip_below_xdg_data_home) {
   temp_folder data;
   data_home home(data.str());
   utils_in_place platform{nullptr};
-  if (get_utils().get_user_data_folder().empty()) GTEST_SKIP() << "the platform utility object is a placeholder";
+  ASSERT_EQ(get_utils().get_user_data_folder(), data.str() + "/Lumentra");
   preset_manager::forget_preset_folder();
   attached_effect effect;
   preset_manager manager{effect.component};
