@@ -1,0 +1,115 @@
+// The colour engine's hot paths: transform_color per pixel over a UHD frame, and the
+// lattice rebuild at defaults and with every look active (the shipped tables, embedded).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "effect/factory.h"
+#include "effect/velvane.h"
+#include "lx1/host.h"
+
+namespace {
+
+using namespace lx1;
+
+struct graded_component {
+  explicit graded_component(const std::vector<std::pair<const char*, float>>& values) {
+    component.reset(static_cast<velvane*>(create_ccomponent()));
+    host = std::make_shared<chost_v1>(std::weak_ptr<icomponent_v1>(component));
+    component->set_host(host);
+    for (const auto& [name, v] : values) {
+      auto p = component->find_parameter(name);
+      value_record r = p->get_value();
+      r.set_value_f(v);
+      p->set_value(r, true);
+    }
+  }
+  void rebuild() { component->handle_event(host_event(event_render_setup, invalid_id)); }
+  std::shared_ptr<velvane> component;
+  std::shared_ptr<chost_v1> host;
+};
+
+const std::vector<std::pair<const char*, float>> worst_case = {
+    {"Master Hue", 30},
+    {"Master Chroma", 60},
+    {"Global Chroma", 20},
+    {"Global Luminance", 5},
+    {"Shadows Hue", 200},
+    {"Shadows Chroma", 40},
+    {"Shadows Range", 3},
+    {"Shadows Lightness", -2},
+    {"Shadows Smoothness", 50},
+    {"Shadows Saturation", 40},
+    {"Mids Hue", 40},
+    {"Mids Chroma", 30},
+    {"Mids Range", -2},
+    {"Mids Lightness", 2},
+    {"Mids Smoothness", -30},
+    {"Mids Saturation", -60},
+    {"Highlights Hue", 60},
+    {"Highlights Chroma", 20},
+    {"Highlights Range", 1},
+    {"Highlights Lightness", 1},
+    {"Highlights Smoothness", 20},
+    {"Highlights Saturation", 70},
+    {"Sky Angle", 45},
+    {"Sky Strength", 80},
+    {"Greenery Angle", 135},
+    {"Greenery Strength", 70},
+    {"Film Contrast Angle", 225},
+    {"Film Contrast Strength", 60},
+    {"Skin Angle", 45},
+    {"Skin Tone Strength", 70},
+    {"Skin Tone Brightness", 30},
+    {"Protect Skin Tones", 75},
+};
+
+void transform_frame(benchmark::State& state, bool vector) {
+  constexpr size_t width = 3840, height = 2160;
+  graded_component c(worst_case);
+  c.rebuild();
+  std::vector<float4> frame(width * height);
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (float4& p : frame) p = {1.0f, u(rng), u(rng), u(rng)};
+  std::vector<float4> out(width);
+  const bool was = vector_lookup_enabled();
+  set_vector_lookup(vector);
+  icomponent_v1& component = *c.component;
+  for (auto _ : state) {
+    for (size_t y = 0; y < height; ++y) {
+      const float4* row = frame.data() + y * width;
+      for (size_t x = 0; x < width; ++x) component.transform_color(int32_t(x), int32_t(y), row[x], out[x]);
+      benchmark::DoNotOptimize(out.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  set_vector_lookup(was);
+  // Seconds per billion pixels: nanoseconds per pixel.
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      double(width * height) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_transform_color_uhd(benchmark::State& state) { transform_frame(state, true); }
+void BM_transform_color_uhd_scalar(benchmark::State& state) { transform_frame(state, false); }
+
+void BM_rebuild_defaults(benchmark::State& state) {
+  graded_component c({});
+  for (auto _ : state) c.rebuild();
+}
+
+void BM_rebuild_worst_case(benchmark::State& state) {
+  graded_component c(worst_case);
+  for (auto _ : state) c.rebuild();
+}
+
+}  // namespace
+
+BENCHMARK(BM_transform_color_uhd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_transform_color_uhd_scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_rebuild_defaults)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_rebuild_worst_case)->Unit(benchmark::kMicrosecond);

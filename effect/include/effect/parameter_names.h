@@ -1,0 +1,64 @@
+#pragma once
+// The effect's 33 parameters in list order: the order of the state blob, of the host
+// parameter lists and of the editor's refresh. Identifiers are fnv1a_id of the names.
+#include <array>
+#include <string_view>
+
+namespace lx1 {
+
+inline constexpr int velvane_parameter_count = 33;
+
+inline constexpr std::array<std::string_view, velvane_parameter_count> velvane_parameter_names{
+    "Global Bypass",
+    "Master Hue",
+    "Master Chroma",
+    "Global Chroma",
+    "Global Luminance",
+    "Shadows Hue",
+    "Shadows Chroma",
+    "Shadows Range",
+    "Shadows Lightness",
+    "Shadows Smoothness",
+    "Shadows Saturation",
+    "Mids Hue",
+    "Mids Chroma",
+    "Mids Range",
+    "Mids Lightness",
+    "Mids Smoothness",
+    "Mids Saturation",
+    "Highlights Hue",
+    "Highlights Chroma",
+    "Highlights Range",
+    "Highlights Lightness",
+    "Highlights Smoothness",
+    "Highlights Saturation",
+    "Sky Angle",
+    "Sky Strength",
+    "Greenery Angle",
+    "Greenery Strength",
+    "Film Contrast Angle",
+    "Film Contrast Strength",
+    "Skin Angle",
+    "Skin Tone Strength",
+    "Skin Tone Brightness",
+    "Protect Skin Tones",
+};
+
+// Ranges of the continuous parameters (all but "Global Bypass"), by list position.
+struct velvane_range {
+  float minimum;
+  float maximum;
+};
+inline constexpr std::array<velvane_range, velvane_parameter_count> velvane_parameter_ranges{{
+    {0, 1},                                                                  // Global Bypass (boolean)
+    {0, 360}, {0, 100}, {-100, 100}, {-100, 100},                            // master, global
+    {0, 360}, {0, 100}, {-10, 10},   {-10, 10},   {-100, 100}, {-100, 100},  // shadows
+    {0, 360}, {0, 100}, {-10, 10},   {-10, 10},   {-100, 100}, {-100, 100},  // mids
+    {0, 360}, {0, 100}, {-10, 10},   {-10, 10},   {-100, 100}, {-100, 100},  // highlights
+    {0, 360}, {0, 100},                                                      // sky
+    {0, 360}, {0, 100},                                                      // greenery
+    {0, 360}, {0, 100},                                                      // film contrast
+    {0, 360}, {0, 100}, {-100, 100}, {0, 100},                               // skin
+}};
+
+}  // namespace lx1

@@ -1,0 +1,123 @@
+#include "effect/lattice.h"
+
+#include <algorithm>
+
+#include "lattice_axis.h"
+
+namespace lx1 {
+
+namespace detail {
+#if defined(LX_EFFECT_SIMD)
+bool vector_lookup_on = true;
+#else
+bool vector_lookup_on = false;
+#endif
+}  // namespace detail
+
+namespace {
+
+inline float lerp(float lo, float hi, float t) { return lo + (hi - lo) * t; }
+
+inline float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
+
+}  // namespace
+
+void lut_grid::set_identity() {
+  size_t n = 0;
+  for (int r = 0; r < lattice_edge; ++r)
+    for (int g = 0; g < lattice_edge; ++g)
+      for (int b = 0; b < lattice_edge; ++b)
+        cells_[n++] = {1.0f, identity_coordinate(r), identity_coordinate(g), identity_coordinate(b)};
+}
+
+bool lut_grid::operator==(const lut_grid& other) const {
+  for (size_t i = 0; i < lattice_cells; ++i)
+    if (cells_[i] != other.cells_[i]) return false;
+  return true;
+}
+
+void lookup_trilinear_scalar(const lut_grid& grid, const float4& colour, float4& result) {
+  const detail::axis r = detail::split_axis(colour.r);
+  const detail::axis g = detail::split_axis(colour.g);
+  const detail::axis b = detail::split_axis(colour.b);
+  const float4* c = grid.data();
+  // Corners named by (red, green, blue) = low 0 / high 1.
+  const float4& c000 = c[node_index(r.lo, g.lo, b.lo)];
+  const float4& c100 = c[node_index(r.hi, g.lo, b.lo)];
+  const float4& c010 = c[node_index(r.lo, g.hi, b.lo)];
+  const float4& c110 = c[node_index(r.hi, g.hi, b.lo)];
+  const float4& c001 = c[node_index(r.lo, g.lo, b.hi)];
+  const float4& c101 = c[node_index(r.hi, g.lo, b.hi)];
+  const float4& c011 = c[node_index(r.lo, g.hi, b.hi)];
+  const float4& c111 = c[node_index(r.hi, g.hi, b.hi)];
+  float4 out;
+  out.a = colour.a;
+  // Red first, then green, then blue, lane by lane.
+  const auto lane = [&](float float4::*m) {
+    const float x00 = lerp(c000.*m, c100.*m, r.t);
+    const float x10 = lerp(c010.*m, c110.*m, r.t);
+    const float x01 = lerp(c001.*m, c101.*m, r.t);
+    const float x11 = lerp(c011.*m, c111.*m, r.t);
+    const float y0 = lerp(x00, x10, g.t);
+    const float y1 = lerp(x01, x11, g.t);
+    return lerp(y0, y1, b.t);
+  };
+  out.r = lane(&float4::r);
+  out.g = lane(&float4::g);
+  out.b = lane(&float4::b);
+  result = out;
+}
+
+#if !defined(LX_EFFECT_SIMD)
+bool vector_lookup_available() { return false; }
+void lookup_trilinear_vector(const lut_grid& grid, const float4& colour, float4& out) {
+  lookup_trilinear_scalar(grid, colour, out);
+}
+#endif
+
+void set_vector_lookup(bool on) { detail::vector_lookup_on = on && vector_lookup_available(); }
+bool vector_lookup_enabled() { return detail::vector_lookup_on; }
+
+void lut_grid::add_lut_delta(const lut_grid& other, float weight, bool clamp) {
+  // Flat lanes against a stored identity (k*0.0625 gives the same bits as set_identity),
+  // so the compiler can run four lanes at once; the arithmetic per lane is unchanged.
+  static const lut_grid identity;
+  float* cell = &cells_[0].a;
+  const float* o = &other.cells_[0].a;
+  const float* id = &identity.cells_[0].a;
+  constexpr size_t lanes = lattice_cells * 4;
+  if (clamp) {
+    for (size_t i = 0; i < lanes; ++i) cell[i] = clamp01(cell[i] + (o[i] - id[i]) * weight);
+  } else {
+    for (size_t i = 0; i < lanes; ++i) cell[i] = cell[i] + (o[i] - id[i]) * weight;
+  }
+}
+
+void lut_grid::compose_lut(const lut_grid& other, float strength) {
+  if (strength == 0.0f) return;
+  // New cells come from the old ones only: other may be this very lattice.
+  const lut_grid before = *this;
+  const lut_grid& source = (&other == this) ? before : other;
+  for (size_t n = 0; n < lattice_cells; ++n) {
+    const float4 cell = before.cells_[n];
+    float4 v;
+    source.lookup_trilinear(cell, v);
+    cells_[n] = strength == 1.0f ? v : cell + (v - cell) * strength;
+  }
+}
+
+lut_grid make_identity_grid() { return lut_grid(); }
+
+lut_grid load_builtin_lut(const float4 (&table)[lattice_cells]) {
+  lut_grid grid;
+  for (size_t i = 0; i < lattice_cells; ++i) grid[i] = table[i];
+  return grid;
+}
+
+mask blend_masks(const mask& a, const mask& b, float x) {
+  mask out;
+  for (size_t i = 0; i < lattice_cells; ++i) out[i] = x * b[i] + (1.0f - x) * a[i];
+  return out;
+}
+
+}  // namespace lx1

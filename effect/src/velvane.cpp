@@ -1,0 +1,172 @@
+#include "effect/velvane.h"
+
+#include <limits>
+
+#include "effect/looks.h"
+#include "lx1/state.h"
+
+namespace lx1 {
+namespace {
+
+constexpr uint32_t id_lut_exporter = fnv1a_id("lut_exporter");
+
+}  // namespace
+
+velvane::velvane()
+    : falloff_(std::make_unique<falloff_table>()),
+      pending_boost_skin_tones_(std::numeric_limits<double>::infinity()),
+      pending_skin_tone_hue_(std::numeric_limits<double>::infinity()) {
+  master_.set_identity();
+  fill_falloff_table(*falloff_);
+  warp_grid(master_, {}, *falloff_);
+  skin_.magenta = load_builtin_lut(builtin_skin_magenta());
+  skin_.green = load_builtin_lut(builtin_skin_green());
+  skin_.darker = load_builtin_lut(builtin_skin_darker());
+  skin_.brighter = load_builtin_lut(builtin_skin_brighter());
+}
+
+velvane::~velvane() = default;
+
+bool velvane::query_interface(const std::string& name, void** out) {
+  if (out && fnv1a_id(name) == id_lut_exporter) {
+    *out = static_cast<lut_exporter*>(this);
+    return true;
+  }
+  return ccomponent_v1::query_interface(name, out);
+}
+
+std::shared_ptr<iview_v1> velvane::create_view() {
+  // Like every view maker this needs an owned component; the editor view is not built yet.
+  const auto self = shared_from_this();
+  view_.reset();
+  return {};
+}
+
+void velvane::create_parameters() {
+  const std::weak_ptr<icomponent_v1> self = shared_from_this();
+  // One set per component: attaching again keeps the parameters the grading reads.
+  if (get_parameter_count() > 0) return;
+  const auto continuous = [&](int index) {
+    const velvane_range& range = velvane_parameter_ranges[size_t(index)];
+    return add_parameter(std::make_shared<cparameter_continuous_v1>(
+        self, std::string(velvane_parameter_names[size_t(index)]), range.minimum, range.maximum, 0.0f));
+  };
+  int n = 0;
+  bypass_ =
+      add_parameter(std::make_shared<velvane_bypass_parameter>(self, std::string(velvane_parameter_names[0]), false));
+  ++n;
+  master_hue_ = continuous(n++);
+  master_chroma_ = continuous(n++);
+  global_chroma_ = continuous(n++);
+  global_luminance_ = continuous(n++);
+  for (size_t z = 0; z < 3; ++z) {
+    hue_[z] = continuous(n++);
+    chroma_[z] = continuous(n++);
+    range_[z] = continuous(n++);
+    lightness_[z] = continuous(n++);
+    smoothness_[z] = continuous(n++);
+    saturation_[z] = continuous(n++);
+  }
+  sky_angle_ = continuous(n++);
+  sky_strength_ = continuous(n++);
+  greenery_angle_ = continuous(n++);
+  greenery_strength_ = continuous(n++);
+  film_angle_ = continuous(n++);
+  film_strength_ = continuous(n++);
+  skin_angle_ = continuous(n++);
+  skin_strength_ = continuous(n++);
+  skin_brightness_ = continuous(n++);
+  skin_protect_ = continuous(n++);
+  shared_looks();
+}
+
+void velvane::handle_event(host_event event) {
+  switch (event.event_type) {
+    case event_host_attached:
+      warp_grid(master_, {}, *falloff_);
+      sync_remembered();
+      break;
+    case event_parameter_changed:
+      couple_zone_parameters(event.parameter_id);
+      break;
+    case event_parameter_changed_by_host:
+      // Host values are never coupled, but the next user nudge starts from them.
+      for (size_t z = 0; z < 3; ++z) {
+        if (chroma_[z] && event.parameter_id == chroma_[z]->get_id())
+          remembered_chroma_[z] = chroma_[z]->get_value().value_f();
+        if (lightness_[z] && event.parameter_id == lightness_[z]->get_id())
+          remembered_lightness_[z] = lightness_[z]->get_value().value_f();
+      }
+      break;
+    case event_render_setup:
+      rebuild_lut();
+      break;
+    case event_host_released:
+      // The parameters are about to leave the list; the engine lets go of them too.
+      bypass_.reset();
+      master_hue_.reset(), master_chroma_.reset(), global_chroma_.reset(), global_luminance_.reset();
+      for (auto* group : {&hue_, &chroma_, &range_, &lightness_, &smoothness_, &saturation_})
+        for (auto& p : *group) p.reset();
+      for (auto* p : {&sky_angle_, &sky_strength_, &greenery_angle_, &greenery_strength_, &film_angle_, &film_strength_,
+                      &skin_angle_, &skin_strength_, &skin_brightness_, &skin_protect_})
+        p->reset();
+      break;
+    default:
+      // event_render: the preview goes to the editor view once there is one.
+      break;
+  }
+}
+
+void velvane::transform_color(int32_t, int32_t, const float4& in, float4& out) { master_.lookup_trilinear(in, out); }
+
+bool velvane::get_lut(lut3d* out) {
+  if (!out) return false;
+  lut3d record(lattice_edge);
+  for (size_t i = 0; i < lattice_cells; ++i) record.points[i] = master_[i];
+  *out = std::move(record);
+  return true;
+}
+
+bool velvane::load_state(const std::vector<uint8_t>& state, bool from_host) {
+  const bool was_loading = loading_user_state_;
+  std::set<uint32_t> carried;
+  if (!from_host) {
+    const int64_t count = state_record_count(state);
+    for (int64_t i = 0; i < count; ++i) carried.insert(read_state_record(state, size_t(i)).id);
+  }
+  std::swap(carried, loading_ids_);
+  loading_user_state_ = !from_host;
+  const bool loaded = ccomponent_v1::load_state(state, from_host);
+  loading_user_state_ = was_loading;
+  std::swap(carried, loading_ids_);
+  if (loaded) sync_remembered();
+  return loaded;
+}
+
+void velvane::sync_remembered() {
+  for (size_t z = 0; z < 3; ++z) {
+    if (chroma_[z]) remembered_chroma_[z] = chroma_[z]->get_value().value_f();
+    if (lightness_[z]) remembered_lightness_[z] = lightness_[z]->get_value().value_f();
+  }
+}
+
+void velvane::set_coupled(const std::shared_ptr<iparameter_v1>& p, float v, bool from_host) {
+  if (!p) return;
+  if (loading_user_state_ && loading_ids_.count(p->get_id())) return;
+  value_record r = p->get_value();
+  r.set_value_f(v);
+  p->set_value(r, from_host);
+}
+
+zone_values velvane::zone(int i) const {
+  const auto z = size_t(i);
+  const auto value = [](const std::shared_ptr<iparameter_v1>& p) { return p->get_value().value_f(); };
+  const auto maximum = [](const std::shared_ptr<iparameter_v1>& p) { return p->get_value().max_f(); };
+  return {value(hue_[z]),         value(chroma_[z]),     maximum(chroma_[z]),
+          value(range_[z]),       maximum(range_[z]),    value(lightness_[z]),
+          maximum(lightness_[z]), value(smoothness_[z]), maximum(smoothness_[z])};
+}
+
+zone_pad_target velvane::zone_target(int i) const { return lx1::zone_target(i, zone(i)); }
+
+}  // namespace lx1

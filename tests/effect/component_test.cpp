@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+#include "effect/factory.h"
+#include "effect/parameter_names.h"
+#include "effect_fixtures.h"
+#include "lx1/state.h"
+
+namespace lx1 {
+namespace {
+
+using testing::attached_component;
+
+TEST(velvane_component, parameters_as_listed) {
+  attached_component c;
+  ASSERT_EQ(c.component->get_parameter_count(), 33);
+  struct expected {
+    const char* name;
+    float min, max;
+  } rows[] = {
+      {"Master Hue", 0, 360},
+      {"Master Chroma", 0, 100},
+      {"Global Chroma", -100, 100},
+      {"Global Luminance", -100, 100},
+      {"Shadows Hue", 0, 360},
+      {"Shadows Chroma", 0, 100},
+      {"Shadows Range", -10, 10},
+      {"Shadows Lightness", -10, 10},
+      {"Shadows Smoothness", -100, 100},
+      {"Shadows Saturation", -100, 100},
+      {"Mids Hue", 0, 360},
+      {"Mids Chroma", 0, 100},
+      {"Mids Range", -10, 10},
+      {"Mids Lightness", -10, 10},
+      {"Mids Smoothness", -100, 100},
+      {"Mids Saturation", -100, 100},
+      {"Highlights Hue", 0, 360},
+      {"Highlights Chroma", 0, 100},
+      {"Highlights Range", -10, 10},
+      {"Highlights Lightness", -10, 10},
+      {"Highlights Smoothness", -100, 100},
+      {"Highlights Saturation", -100, 100},
+      {"Sky Angle", 0, 360},
+      {"Sky Strength", 0, 100},
+      {"Greenery Angle", 0, 360},
+      {"Greenery Strength", 0, 100},
+      {"Film Contrast Angle", 0, 360},
+      {"Film Contrast Strength", 0, 100},
+      {"Skin Angle", 0, 360},
+      {"Skin Tone Strength", 0, 100},
+      {"Skin Tone Brightness", -100, 100},
+      {"Protect Skin Tones", 0, 100},
+  };
+  const auto bypass = c.component->get_parameter(0);
+  EXPECT_EQ(bypass->get_name(), "Global Bypass");
+  EXPECT_EQ(bypass->get_type(), vtype::boolean);
+  EXPECT_EQ(bypass->get_flags(), 3u);
+  EXPECT_FALSE(bypass->get_value().value_b());
+  EXPECT_FALSE(bypass->get_value().default_b());
+  for (int i = 1; i < 33; ++i) {
+    const auto p = c.component->get_parameter(i);
+    const expected& e = rows[i - 1];
+    EXPECT_EQ(p->get_name(), e.name);
+    EXPECT_EQ(p->get_name(), velvane_parameter_names[size_t(i)]);
+    EXPECT_EQ(p->get_id(), fnv1a_id(e.name));
+    EXPECT_EQ(p->get_type(), vtype::continuous) << e.name;
+    EXPECT_EQ(p->get_flags(), 0u) << e.name;
+    const value_record r = p->get_value();
+    EXPECT_EQ(r.value_f(), 0.0f) << e.name;
+    EXPECT_EQ(r.default_f(), 0.0f) << e.name;
+    EXPECT_EQ(r.min_f(), e.min) << e.name;
+    EXPECT_EQ(r.max_f(), e.max) << e.name;
+  }
+  EXPECT_EQ(c.component->get_name(), "Velvane");
+  EXPECT_EQ(c.component->get_vendor(), "Lumentra");
+  EXPECT_EQ(c.component->get_version(), (std::array<int32_t, 4>{3, 5, 0, 0}));
+  EXPECT_TRUE(c.component->has_bypass());
+  c.component->set_bypass(true);
+  EXPECT_TRUE(c.component->find_parameter("Global Bypass")->get_value().value_b());
+}
+
+// Golden values that need no look table.
+TEST(velvane_component, grading_golden_values) {
+  struct golden {
+    const char* what;
+    bool render;
+    const char* parameter;
+    float value;
+    float4 in, out;
+    float tolerance;
+  } cases[] = {
+      {"before any render", false, nullptr, 0, {1, 0.3f, 0.6f, 0.9f}, {1, 0.3f, 0.6f, 0.9f}, 1e-6f},
+      {"defaults", true, nullptr, 0, {1, 0.5f, 0.5f, 0.5f}, {1, 0.501960814f, 0.501960814f, 0.501960814f}, 0},
+      {"bypass", true, "Global Bypass", 1, {0.7f, 0.5f, 0.123f, 0.9f}, {0.7f, 0.5f, 0.123f, 0.9f}, 0},
+      {"master chroma", true, "Master Chroma", 100, {1, 0.5f, 0.5f, 0.5f}, {1, 0.7532f, 0.2507f, 0.2507f}, 1e-4f},
+      {"alpha", true, nullptr, 0, {0.25f, 0, 0, 0}, {0.25f, 0, 0, 0}, 0},
+  };
+  for (const golden& g : cases) {
+    attached_component c;
+    if (g.parameter) {
+      auto p = c.component->find_parameter(g.parameter);
+      value_record r = p->get_value();
+      if (r.value_type == vtype::boolean)
+        r.set_value_b(g.value != 0);
+      else
+        r.set_value_f(g.value);
+      p->set_value(r, true);
+    }
+    if (g.render) c.render_setup();
+    float4 out;
+    c.component->transform_color(123, -7, g.in, out);
+    EXPECT_EQ(out.a, g.out.a) << g.what;
+    if (g.tolerance == 0) {
+      EXPECT_EQ(out.r, g.out.r) << g.what;
+      EXPECT_EQ(out.g, g.out.g) << g.what;
+      EXPECT_EQ(out.b, g.out.b) << g.what;
+    } else {
+      EXPECT_NEAR(out.r, g.out.r, g.tolerance) << g.what;
+      EXPECT_NEAR(out.g, g.out.g, g.tolerance) << g.what;
+      EXPECT_NEAR(out.b, g.out.b, g.tolerance) << g.what;
+    }
+  }
+}
+
+// Channels no caller should pass (NaN, below 0, far above 1) grade like their nearest legal
+// colour and never read outside the lattice.
+TEST(velvane_component, bad_input_is_held_inside_the_lattice) {
+  attached_component c;
+  c.set("Master Chroma", 80, true);
+  c.render_setup();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float4 zero = c.grade(0, 0, 0), one = c.grade(1, 1, 1);
+  const float4 a = c.grade(nan, -3, nan), b = c.grade(7, 1e30f, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(a.r, zero.r);
+  EXPECT_EQ(a.g, zero.g);
+  EXPECT_EQ(a.b, zero.b);
+  EXPECT_EQ(b.r, one.r);
+  EXPECT_EQ(b.g, one.g);
+  EXPECT_EQ(b.b, one.b);
+  // White one step above full scale reads the top plane.
+  const float4 above = c.grade(32768.0f / 32767.0f, 0.5f, 0.5f), top = c.grade(1, 0.5f, 0.5f);
+  EXPECT_EQ(above.r, top.r);
+  EXPECT_EQ(above.g, top.g);
+}
+
+TEST(velvane_component, interfaces) {
+  attached_component c;
+  void* out = nullptr;
+  ASSERT_TRUE(c.component->query_interface("lut_exporter", &out));
+  auto* exporter = static_cast<lut_exporter*>(out);
+  EXPECT_EQ(exporter, static_cast<lut_exporter*>(c.component.get()));
+  EXPECT_FALSE(c.component->query_interface("lut_exporter", nullptr));
+  EXPECT_TRUE(c.component->query_interface("ccomponent_v1", &out));
+  EXPECT_EQ(out, static_cast<void*>(static_cast<ccomponent_v1*>(c.component.get())));
+  void* again = nullptr;
+  EXPECT_TRUE(exporter->query_interface("lut_exporter", &again));
+
+  EXPECT_FALSE(exporter->get_lut(nullptr));
+  lut3d before(2);
+  ASSERT_TRUE(exporter->get_lut(&before));
+  EXPECT_EQ(before.edge_length, 17u);
+  ASSERT_EQ(before.points.size(), 4913u);
+  EXPECT_TRUE(before.title.empty());
+  EXPECT_EQ(before.point_at(16, 0, 8).r, 1.0f);
+  EXPECT_EQ(before.point_at(16, 0, 8).b, 0.5f);
+  c.render_setup();
+  lut3d after(2);
+  ASSERT_TRUE(exporter->get_lut(&after));
+  EXPECT_EQ(after.point_at(8, 8, 8).g, 128 / 255.0f);
+
+  EXPECT_EQ(c.component->create_view(), nullptr);
+}
+
+TEST(velvane_component, unowned_component_fails_with_bad_weak_pointer) {
+  velvane loose;
+  EXPECT_THROW(loose.create_parameters(), std::bad_weak_ptr);
+  EXPECT_THROW(loose.create_view(), std::bad_weak_ptr);
+}
+
+TEST(velvane_component, render_setup_before_parameters_leaves_the_identity) {
+  std::shared_ptr<velvane> c(static_cast<velvane*>(create_ccomponent()));
+  c->handle_event(host_event(event_render_setup, invalid_id));
+  EXPECT_TRUE(c->master_lattice() == make_identity_grid());
+}
+
+// A component attached again keeps its one set of parameters, and their values still grade.
+TEST(velvane_component, second_attach_keeps_the_parameters_that_grade) {
+  attached_component c;
+  c.set("Global Luminance", 100, true);
+  auto second = std::make_shared<chost_v1>(std::weak_ptr<icomponent_v1>(c.component));
+  c.component->set_host(second);
+  EXPECT_EQ(c.component->get_parameter_count(), 33);
+  c.render_setup();
+  EXPECT_EQ(c.grade(0.2f, 0.3f, 0.4f).r, 1.0f);
+
+  // A loaded state reaches the grading too.
+  attached_component other;
+  other.set("Global Luminance", -100, true);
+  ASSERT_TRUE(c.component->load_state(other.component->save_state(), true));
+  c.render_setup();
+  EXPECT_EQ(c.grade(0.2f, 0.3f, 0.4f).r, 0.0f);
+
+  // Released and attached again: a fresh set of 33, and the grading follows it.
+  c.component->release_host();
+  c.render_setup();
+  EXPECT_TRUE(c.component->master_lattice() == make_identity_grid());
+  c.component->set_host(second);
+  EXPECT_EQ(c.component->get_parameter_count(), 33);
+  c.render_setup();
+  EXPECT_EQ(c.grade(0.5f, 0.5f, 0.5f).r, 128 / 255.0f);
+}
+
+}  // namespace
+}  // namespace lx1

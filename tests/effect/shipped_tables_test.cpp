@@ -1,0 +1,256 @@
+// Every shipped look table: present, valid, smooth, in its role, and at its reference rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "effect/hlc.h"
+#include "effect/looks.h"
+#include "lx1/utils.h"
+
+namespace lx1 {
+namespace {
+
+std::vector<uint8_t> read_file(const std::string& name) {
+  std::ifstream in(std::string(LX_LOOKS_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+lut_grid shipped(const std::string& name) { return parse_lut_resource(read_file(name)); }
+
+struct rgb3 {
+  float r, g, b;
+};
+struct reference_row {
+  const char* table;
+  rgb3 grey, sky, foliage, skin;  // nodes (8,8,8), (6,9,14), (6,11,4), (14,10,8)
+};
+const reference_row rows[] = {
+    {"filmkontrast_100.bin",
+     {0.57f, 0.57f, 0.57f},
+     {0.516f, 0.637f, 0.887f},
+     {0.34f, 0.758f, 0},
+     {0.895f, 0.684f, 0.582f}},
+    {"filmkontrast_minus100.bin",
+     {0.453f, 0.453f, 0.445f},
+     {0.367f, 0.508f, 0.75f},
+     {0.352f, 0.613f, 0.25f},
+     {0.77f, 0.555f, 0.449f}},
+    {"sky_100.bin", {0.5f, 0.5f, 0.5f}, {0, 0.645f, 0.82f}, {0.375f, 0.688f, 0.254f}, {0.879f, 0.625f, 0.5f}},
+    {"sky_minus100.bin",
+     {0.5f, 0.5f, 0.5f},
+     {0.062f, 0.117f, 0.168f},
+     {0.375f, 0.688f, 0.254f},
+     {0.879f, 0.625f, 0.5f}},
+    {"greenery_yellow.bin",
+     {0.5f, 0.5f, 0.5f},
+     {0.379f, 0.562f, 0.875f},
+     {0.832f, 0.777f, 0.359f},
+     {0.879f, 0.625f, 0.5f}},
+    {"saturation100_mitten.bin",
+     {0.5f, 0.5f, 0.5f},
+     {0.016f, 0.465f, 0.945f},
+     {0.199f, 0.719f, 0},
+     {0.957f, 0.562f, 0.281f}},
+    {"saturation_minus100_mitten.bin",
+     {0.5f, 0.5f, 0.5f},
+     {0.555f, 0.555f, 0.555f},
+     {0.613f, 0.613f, 0.613f},
+     {0.691f, 0.691f, 0.691f}},
+};
+
+// Rounded to three places, the value reads as the row says.
+void expect_row(const lut_grid& g, int r, int gg, int b, const rgb3& want, const char* table) {
+  const float4& c = g[node_index(r, gg, b)];
+  const float got[3] = {c.r, c.g, c.b};
+  const float w[3] = {want.r, want.g, want.b};
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(got[k], w[k], 0.0005f) << table << " node " << r << "," << gg << "," << b << " channel " << k;
+}
+
+TEST(shipped_look_tables, present_valid_and_distinct) {
+  std::vector<lut_grid> seen;
+  for (const look_resource& r : look_resources()) {
+    const std::vector<uint8_t> bytes = read_file(r.name);
+    ASSERT_EQ(bytes.size(), lut_resource_size) << r.name;
+    const lut_grid g = parse_lut_resource(bytes);
+    EXPECT_FALSE(g == make_identity_grid()) << r.name << " is missing, malformed or does nothing";
+    for (const lut_grid& other : seen) EXPECT_FALSE(g == other) << r.name;
+    seen.push_back(g);
+  }
+}
+
+TEST(shipped_look_tables, reference_rows) {
+  for (const reference_row& row : rows) {
+    const lut_grid g = shipped(row.table);
+    expect_row(g, 8, 8, 8, row.grey, row.table);
+    expect_row(g, 6, 9, 14, row.sky, row.table);
+    expect_row(g, 6, 11, 4, row.foliage, row.table);
+    expect_row(g, 14, 10, 8, row.skin, row.table);
+  }
+}
+
+// No banding: the change a table makes varies gently from node to node.
+TEST(shipped_look_tables, smooth_between_neighbouring_nodes) {
+  const lut_grid id;
+  for (const look_resource& res : look_resources()) {
+    const lut_grid g = shipped(res.name);
+    float worst = 0;
+    for (int axis = 0; axis < 3; ++axis)
+      for (int a = 0; a < 17; ++a)
+        for (int b = 0; b < 17; ++b)
+          for (int k = 1; k < 16; ++k) {
+            const auto at = [&](int kk) {
+              const int r = axis == 0 ? kk : a, gg = axis == 1 ? kk : (axis == 0 ? a : b), bb = axis == 2 ? kk : b;
+              const size_t i = node_index(r, gg, bb);
+              return g[i] - id[i];
+            };
+            const float4 d = at(k - 1) - at(k) * 2.0f + at(k + 1);
+            worst = std::max({worst, std::fabs(d.r), std::fabs(d.g), std::fabs(d.b)});
+          }
+    // The strongest looks move a channel by 0.7 within a few nodes of hue; a step larger
+    // than this would show as a band.
+    EXPECT_LT(worst, 0.25f) << res.name;
+  }
+}
+
+float change_at(const lut_grid& g, size_t i) {
+  const lut_grid id;
+  const float4 d = g[i] - id[i];
+  return std::max({std::fabs(d.r), std::fabs(d.g), std::fabs(d.b)});
+}
+
+float mean_change(const lut_grid& g, bool (*select)(int, int, int)) {
+  double sum = 0;
+  int n = 0;
+  for (int r = 0; r < 17; ++r)
+    for (int gg = 0; gg < 17; ++gg)
+      for (int b = 0; b < 17; ++b)
+        if (select(r, gg, b)) {
+          sum += change_at(g, node_index(r, gg, b));
+          ++n;
+        }
+  return n ? float(sum / n) : 0.0f;
+}
+
+double hue_degrees(int r, int g, int b) {
+  double h, c, l;
+  rgb_to_hlc(r * 255.0 / 16, g * 255.0 / 16, b * 255.0 / 16, h, c, l);
+  return h * 180 / 3.141592653589793;
+}
+int spread(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}); }
+
+bool blue_hues(int r, int g, int b) {
+  return spread(r, g, b) >= 6 && hue_degrees(r, g, b) >= 195 && hue_degrees(r, g, b) <= 240;
+}
+bool green_hues(int r, int g, int b) {
+  return spread(r, g, b) >= 6 && hue_degrees(r, g, b) >= 80 && hue_degrees(r, g, b) <= 130;
+}
+bool warm_hues(int r, int g, int b) {
+  return spread(r, g, b) >= 6 && (hue_degrees(r, g, b) <= 40 || hue_degrees(r, g, b) >= 330);
+}
+bool dark_colours(int r, int g, int b) { return spread(r, g, b) >= 3 && r + g + b <= 14; }
+bool light_colours(int r, int g, int b) { return spread(r, g, b) >= 3 && r + g + b >= 34; }
+
+TEST(shipped_look_tables, each_look_keeps_to_its_role) {
+  const lut_grid id;
+  const char* hue_looks[] = {
+      "sky_100.bin",         "sky_minus100.bin",   "sky_bright_purple.bin", "sky_dark_turquoise.bin",
+      "greenery_bright.bin", "greenery_olive.bin", "greenery_yellow.bin",   "greenery_irish.bin"};
+  for (const char* name : hue_looks) {
+    const lut_grid g = shipped(name);
+    const bool sky = std::string(name).rfind("sky", 0) == 0;
+    const float own = mean_change(g, sky ? blue_hues : green_hues);
+    const float other = mean_change(g, sky ? green_hues : blue_hues);
+    const float warm = mean_change(g, warm_hues);
+    EXPECT_GT(own, 0.05f) << name;
+    EXPECT_LT(other, own * 0.1f) << name;
+    EXPECT_LT(warm, own * 0.1f) << name;
+  }
+  // Sky, greenery and saturation tables leave greys alone.
+  for (const look_resource& res : look_resources()) {
+    if (std::string(res.name).rfind("film", 0) == 0) continue;
+    const lut_grid g = shipped(res.name);
+    for (int k = 0; k <= 16; ++k) EXPECT_LT(change_at(g, node_index(k, k, k)), 1e-6f) << res.name << " grey " << k;
+  }
+  // Shadows act most on dark colours, highlights on light ones, mids over most of the range.
+  struct tone_case {
+    const char* name;
+    bool darks_most;
+  } tones[] = {{"saturation100_schatten.bin", true},
+               {"saturation_minus100_schatten.bin", true},
+               {"saturation100_lichter.bin", false},
+               {"saturation_minus100_lichter.bin", false}};
+  for (const tone_case& t : tones) {
+    const lut_grid g = shipped(t.name);
+    const float dark = mean_change(g, dark_colours), light = mean_change(g, light_colours);
+    if (t.darks_most)
+      EXPECT_GT(dark, 2 * light) << t.name;
+    else
+      EXPECT_GT(light, 2 * dark) << t.name;
+  }
+  for (const char* name : {"saturation100_mitten.bin", "saturation_minus100_mitten.bin"}) {
+    const lut_grid g = shipped(name);
+    EXPECT_GT(mean_change(g, dark_colours), 0.02f) << name;
+    EXPECT_GT(mean_change(g, light_colours), 0.02f) << name;
+  }
+  // Raising tables saturate, lowering ones take colour away.
+  for (const char* name : {"saturation100_schatten.bin", "saturation100_mitten.bin", "saturation100_lichter.bin"}) {
+    const float4 c = shipped(name)[node_index(10, 6, 4)];
+    EXPECT_GT(c.r - c.b, 0.375f) << name;
+  }
+  for (const char* name :
+       {"saturation_minus100_schatten.bin", "saturation_minus100_mitten.bin", "saturation_minus100_lichter.bin"}) {
+    const float4 c = shipped(name)[node_index(10, 6, 4)];
+    EXPECT_LT(c.r - c.b, 0.375f) << name;
+  }
+  // Film contrast: tone curves (rising along the grey axis) that also colour.
+  for (const char* name : {"filmkontrast_100.bin", "filmkontrast_minus100.bin", "film_contrast_highlights_north.bin",
+                           "film_contrast_shadows_south.bin"}) {
+    const lut_grid g = shipped(name);
+    float moved = 0;
+    for (int k = 1; k <= 16; ++k) {
+      const float4& lo = g[node_index(k - 1, k - 1, k - 1)];
+      const float4& hi = g[node_index(k, k, k)];
+      EXPECT_GT(hi.r, lo.r) << name;
+      EXPECT_GT(hi.g, lo.g) << name;
+      EXPECT_GT(hi.b, lo.b) << name;
+      moved = std::max(moved, change_at(g, node_index(k, k, k)));
+    }
+    EXPECT_GT(moved, 0.02f) << name;
+    EXPECT_GT(mean_change(g, warm_hues), 0.005f) << name;
+  }
+  // The contrast pair: more contrast darkens shadows, less contrast lifts them.
+  EXPECT_LT(shipped("filmkontrast_100.bin")[node_index(2, 2, 2)].g, 2 / 16.0f);
+  EXPECT_GT(shipped("filmkontrast_minus100.bin")[node_index(2, 2, 2)].g, 2 / 16.0f);
+}
+
+}  // namespace
+}  // namespace lx1
+
+namespace lx1 {
+namespace {
+
+// The tables travel inside the binary and load through the platform's utility object.
+TEST(shipped_look_tables, load_from_the_embedded_resources) {
+  for (const look_resource& r : look_resources()) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(get_utils().load_resource_data(r.name, bytes)) << r.name;
+    EXPECT_EQ(bytes, read_file(r.name)) << r.name;
+    std::string upper = r.name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(load_lut_resource(upper) == shipped(r.name)) << upper;
+  }
+  const velvane_luts& looks = *shared_looks();
+  for (const look_resource& r : look_resources()) EXPECT_TRUE(looks.*r.member == shipped(r.name)) << r.name;
+  EXPECT_NEAR(looks.sky_100[node_index(6, 9, 14)].g, 0.645f, 0.0005f);
+}
+
+}  // namespace
+}  // namespace lx1
