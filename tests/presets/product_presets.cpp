@@ -107,7 +107,8 @@ TEST_F(product, exported_files_apply_the_components_colours_in_opencolorio) {
           component->transform_color(0, 0, {1.0f, r, g, b}, want);
           worst = std::max({worst, std::fabs(rgb[0] - double(want.r)), std::fabs(rgb[1] - double(want.g)),
                             std::fabs(rgb[2] - double(want.b))});
-          graded = std::max({graded, std::fabs(want.r - r), std::fabs(want.g - g), std::fabs(want.b - b)});
+          graded = std::max(
+              {graded, double(std::fabs(want.r - r)), double(std::fabs(want.g - g)), double(std::fabs(want.b - b))});
         }
     EXPECT_LE(worst, tolerance) << file;
     EXPECT_GT(graded, 0.05) << "the grading moves colours";
