@@ -1,0 +1,23 @@
+#pragma once
+// A modal message box drawn by the kit: the caption as the window's title, the text, and one
+// or two buttons with the caller's labels. Return picks the first button, Escape the second
+// (the only one when there is one); closing the window counts as the second.
+#include <functional>
+#include <string>
+
+namespace lx1::kit {
+
+class CFrame;
+
+enum class DialogAnswer { kFirst, kSecond, kNotShown };
+
+// Runs the box on the calling thread until it is answered; the thread's other windows only
+// redraw meanwhile. kNotShown when no window could be made. An empty first label is "OK".
+DialogAnswer runMessageDialog(void* parent, const std::string& caption, const std::string& text,
+                              const std::string& firstLabel, const std::string& secondLabel);
+
+// Called with the box's frame on every turn of its loop (tests click through it); empty
+// restores the default of none.
+void setMessageDialogTurnHook(std::function<void(CFrame*)> hook);
+
+}  // namespace lx1::kit

@@ -1,0 +1,343 @@
+// The headless window layer (no display: every window lives in a registry and keeps its
+// pixels in memory), the choice of the process's layer, and what both layers share.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "native/window_layer.h"
+#include "native/window_x11.h"
+
+namespace lx1::native {
+
+namespace {
+
+std::atomic<void (*)(std::string_view)> diagnostics{nullptr};
+
+bool is_input(window_event::kind k) {
+  using K = window_event::kind;
+  return k == K::mouse_down || k == K::mouse_up || k == K::mouse_move || k == K::wheel || k == K::key_down ||
+         k == K::key_up;
+}
+
+class headless_layer final : public window_layer {
+ public:
+  const char* name() const override { return "headless"; }
+
+  bool register_class(const class_registration& reg) override {
+    std::lock_guard lock(mutex_);
+    if (registered_) return false;
+    registered_ = true;
+    ++registrations_;
+    class_ = reg;
+    return true;
+  }
+  void unregister_class() override {
+    std::lock_guard lock(mutex_);
+    registered_ = false;
+    class_ = {};
+  }
+  int32_t registration_count() const override {
+    std::lock_guard lock(mutex_);
+    return registrations_;
+  }
+  class_registration current_class() const override {
+    std::lock_guard lock(mutex_);
+    return class_;
+  }
+
+  handle create(const create_spec& spec) override {
+    if (spec.width <= 0 || spec.height <= 0) return nullptr;
+    screen_rect mon = spec.owner ? monitor_of(spec.owner) : primary_monitor();
+    std::lock_guard lock(mutex_);
+    entry e;
+    e.owner_thread = current_thread_id();
+    e.width = spec.width;
+    e.height = spec.height;
+    e.title = spec.title;
+    e.owner = spec.owner;
+    if (spec.centre) {
+      e.x = mon.left + (mon.width - spec.width) / 2;
+      e.y = mon.top + (mon.height - spec.height) / 2;
+    } else {
+      e.x = spec.x;
+      e.y = spec.y;
+    }
+    e.pixels.assign(static_cast<size_t>(spec.width) * static_cast<size_t>(spec.height), 0xFF000000u);
+    uintptr_t id = next_id_++;
+    windows_.emplace(id, std::move(e));
+    return reinterpret_cast<handle>(id);
+  }
+
+  bool is_live(handle h) override {
+    std::lock_guard lock(mutex_);
+    return windows_.count(key_of(h)) != 0;
+  }
+
+  void destroy(handle h) override {
+    event_sink dropped;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = windows_.find(key_of(h));
+      if (it == windows_.end()) return;
+      dropped = std::move(it->second.sink);
+      for (auto& [thread, modal] : modal_)
+        if (modal == h) modal = nullptr;
+      windows_.erase(it);
+    }
+    cv_.notify_all();
+    // The sink (and what it holds) is released outside the lock.
+  }
+
+  uint32_t owner_thread(handle h) override {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(key_of(h));
+    return it == windows_.end() ? ~0u : it->second.owner_thread;
+  }
+
+  void pump() override {
+    const uint32_t self = current_thread_id();
+    for (;;) {
+      handle target = nullptr;
+      window_event event;
+      event_sink sink;
+      {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(windows_.begin(), windows_.end(),
+                               [&](auto& w) { return w.second.owner_thread == self && !w.second.queue.empty(); });
+        if (it == windows_.end()) return;
+        target = reinterpret_cast<handle>(it->first);
+        event = it->second.queue.front();
+        it->second.queue.pop_front();
+        handle modal = modal_[self];
+        if (modal && modal != target && (is_input(event.type) || event.type == window_event::kind::close)) continue;
+        sink = it->second.sink;
+      }
+      if (sink) sink(event);
+      if (event.type == window_event::kind::close) destroy(target);
+    }
+  }
+
+  void wait(int32_t timeout_ms) override {
+    const uint32_t self = current_thread_id();
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeout_ms)), [&] {
+      return std::any_of(windows_.begin(), windows_.end(),
+                         [&](auto& w) { return w.second.owner_thread == self && !w.second.queue.empty(); });
+    });
+  }
+
+  void set_sink(handle h, event_sink sink) override {
+    event_sink old;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = windows_.find(key_of(h));
+      if (it == windows_.end()) return;
+      old = std::exchange(it->second.sink, std::move(sink));
+    }
+  }
+  void send_close_request(handle h) override {
+    window_event e;
+    e.type = window_event::kind::close;
+    post(h, e);
+  }
+  void set_modal(handle h) override {
+    std::lock_guard lock(mutex_);
+    modal_[current_thread_id()] = h;
+  }
+  void clear_modal(handle h) override {
+    std::lock_guard lock(mutex_);
+    auto& m = modal_[current_thread_id()];
+    if (m == h) m = nullptr;
+  }
+
+  bool client_size(handle h, int32_t& width, int32_t& height) override {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(key_of(h));
+    if (it == windows_.end()) return false;
+    width = it->second.width;
+    height = it->second.height;
+    return true;
+  }
+  bool position(handle h, int32_t& x, int32_t& y) override {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(key_of(h));
+    if (it == windows_.end()) return false;
+    x = it->second.x;
+    y = it->second.y;
+    return true;
+  }
+  std::string title(handle h) override {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(key_of(h));
+    return it == windows_.end() ? std::string() : it->second.title;
+  }
+  handle owner(handle h) override {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(key_of(h));
+    return it == windows_.end() ? nullptr : it->second.owner;
+  }
+
+  void present(handle h, const uint32_t* pixels, int32_t stride, int32_t x, int32_t y, int32_t width,
+               int32_t height) override {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(key_of(h));
+    if (it == windows_.end() || !pixels) return;
+    entry& e = it->second;
+    const int32_t x0 = std::max(0, x), y0 = std::max(0, y);
+    const int32_t x1 = std::min(e.width, x + width), y1 = std::min(e.height, y + height);
+    for (int32_t row = y0; row < y1; ++row)
+      for (int32_t col = x0; col < x1; ++col)
+        e.pixels[static_cast<size_t>(row) * static_cast<size_t>(e.width) + static_cast<size_t>(col)] =
+            pixels[static_cast<size_t>(row) * static_cast<size_t>(stride) + static_cast<size_t>(col)] | 0xFF000000u;
+  }
+
+  bool read_pixels(handle h, std::vector<uint32_t>& out, int32_t& width, int32_t& height) override {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(key_of(h));
+    if (it == windows_.end()) return false;
+    out = it->second.pixels;
+    width = it->second.width;
+    height = it->second.height;
+    return true;
+  }
+
+  std::vector<screen_rect> monitors() override {
+    std::lock_guard lock(mutex_);
+    return monitors_;
+  }
+
+  void set_monitors(std::vector<screen_rect> m) {
+    std::lock_guard lock(mutex_);
+    if (!m.empty()) monitors_ = std::move(m);
+  }
+
+  void post(handle h, const window_event& event) {
+    {
+      std::lock_guard lock(mutex_);
+      auto it = windows_.find(key_of(h));
+      if (it == windows_.end()) return;
+      it->second.queue.push_back(event);
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  struct entry {
+    uint32_t owner_thread = ~0u;
+    int32_t width = 0, height = 0, x = 0, y = 0;
+    std::string title;
+    handle owner = nullptr;
+    event_sink sink;
+    std::deque<window_event> queue;
+    std::vector<uint32_t> pixels;
+  };
+  static uintptr_t key_of(handle h) { return reinterpret_cast<uintptr_t>(h); }
+
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::map<uintptr_t, entry> windows_;
+  std::map<uint32_t, handle> modal_;
+  std::vector<screen_rect> monitors_{{0, 0, 1920, 1080}};
+  uintptr_t next_id_ = 0x1000;
+  bool registered_ = false;
+  int32_t registrations_ = 0;
+  class_registration class_;
+};
+
+struct layer_slot {
+  std::mutex mutex;
+  std::unique_ptr<window_layer> layer;
+  bool headless_asked = false;
+};
+
+layer_slot& slot() {
+  static layer_slot s;
+  return s;
+}
+
+headless_layer* as_headless() { return dynamic_cast<headless_layer*>(&get_window_layer()); }
+
+}  // namespace
+
+void set_layer_diagnostics(void (*sink)(std::string_view line)) { diagnostics.store(sink); }
+
+void layer_diagnostic(std::string_view line) {
+  if (auto sink = diagnostics.load()) sink(line);
+}
+
+std::unique_ptr<window_layer> make_headless_layer() { return std::make_unique<headless_layer>(); }
+
+window_layer& get_window_layer() {
+  layer_slot& s = slot();
+  std::lock_guard lock(s.mutex);
+  if (!s.layer) {
+    if (!s.headless_asked) s.layer = make_x11_layer();
+    if (!s.layer) s.layer = make_headless_layer();
+  }
+  return *s.layer;
+}
+
+bool use_headless_layer() {
+  layer_slot& s = slot();
+  std::lock_guard lock(s.mutex);
+  if (s.layer) return dynamic_cast<headless_layer*>(s.layer.get()) != nullptr;
+  s.headless_asked = true;
+  return true;
+}
+
+uint32_t current_thread_id() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
+
+screen_rect pick_monitor(const std::vector<screen_rect>& monitors, const screen_rect& area) {
+  if (monitors.empty()) return {};
+  const screen_rect* best = &monitors.front();
+  int64_t best_area = 0;
+  for (const screen_rect& m : monitors) {
+    const int64_t w = std::min<int64_t>(m.left + m.width, area.left + area.width) - std::max(m.left, area.left);
+    const int64_t h = std::min<int64_t>(m.top + m.height, area.top + area.height) - std::max(m.top, area.top);
+    if (w > 0 && h > 0 && w * h > best_area) {
+      best_area = w * h;
+      best = &m;
+    }
+  }
+  return *best;
+}
+
+screen_rect window_layer::primary_monitor() {
+  auto m = monitors();
+  return m.empty() ? screen_rect{} : m.front();
+}
+
+screen_rect window_layer::monitor_of(handle h) {
+  screen_rect area;
+  if (!h || !position(h, area.left, area.top) || !client_size(h, area.width, area.height)) return primary_monitor();
+  return pick_monitor(monitors(), area);
+}
+
+namespace headless {
+
+void set_monitors(std::vector<screen_rect> monitors) {
+  if (auto* layer = as_headless()) layer->set_monitors(std::move(monitors));
+}
+
+void post_event(handle h, const window_event& event) {
+  if (auto* layer = as_headless()) layer->post(h, event);
+}
+
+void post_close(handle h) {
+  window_event e;
+  e.type = window_event::kind::close;
+  post_event(h, e);
+}
+
+}  // namespace headless
+
+}  // namespace lx1::native
