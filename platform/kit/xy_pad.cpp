@@ -27,8 +27,25 @@ void CXYPad::boundValues(float& x, float& y) {
   y = std::clamp(y, 0.f, 1.f);
 }
 
+void CXYPad::setRoundRectRadius(double radius) {
+  roundRectRadius_ = radius;
+  invalid();
+}
+
+void CXYPad::setFrameWidth(double width) {
+  frameWidth_ = width;
+  invalid();
+}
+
+void CXYPad::drawPadBack(CDrawContext* context) {
+  if (CBitmap* bg = getBackground())
+    bg->draw(context, getViewSize());
+  else
+    drawBack(context);
+}
+
 void CXYPad::draw(CDrawContext* context) {
-  drawBack(context);
+  drawPadBack(context);
   float x = 0.f, y = 0.f;
   calculateXY(getValue(), x, y);
   const CRect& r = getViewSize();

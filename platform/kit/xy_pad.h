@@ -13,6 +13,13 @@ class CXYPad : public CParamDisplay {
   static float calculateValue(float x, float y);
   static void calculateXY(float value, float& x, float& y);
 
+  // The handle: a circle of the round-rect radius as diameter, stroked with the frame width
+  // in the frame colour and filled with the font colour.
+  virtual void setRoundRectRadius(double radius);
+  double getRoundRectRadius() const { return roundRectRadius_; }
+  virtual void setFrameWidth(double width);
+  double getFrameWidth() const { return frameWidth_; }
+
   void setStopTrackingOnMouseExit(bool state) { stopTrackingOnMouseExit_ = state; }
   bool getStopTrackingOnMouseExit() const { return stopTrackingOnMouseExit_; }
 
@@ -29,7 +36,11 @@ class CXYPad : public CParamDisplay {
 
  protected:
   static void boundValues(float& x, float& y);
+  // The background bitmap, or the display's own back when there is none.
+  void drawPadBack(CDrawContext* context);
 
+  double roundRectRadius_ = 6.0;
+  double frameWidth_ = 1.0;
   float mouseStartValue_ = 0.f;
   bool stopTrackingOnMouseExit_ = false;
 };

@@ -19,8 +19,8 @@ CLXColorWheelXYPad::CLXColorWheelXYPad(const CRect& rect, IControlListener* list
     : CXYPad(rect), tagX_(tagX), tagY_(tagY) {
   setListener(listener);
   if (background) setBackground(background);
-  CParamDisplay::setFrameWidth(2.5);
-  CParamDisplay::setRoundRectRadius(12);
+  CXYPad::setFrameWidth(2.5);
+  CXYPad::setRoundRectRadius(12);
   computeWheelRadius();
   setDefaultValue(centerValue());
   setValue(centerValue());
@@ -35,7 +35,7 @@ void CLXColorWheelXYPad::computeWheelRadius() {
 }
 
 void CLXColorWheelXYPad::setRoundRectRadius(double radius) {
-  CParamDisplay::setRoundRectRadius(radius);
+  CXYPad::setRoundRectRadius(radius);
   computeWheelRadius();
 }
 
@@ -80,7 +80,7 @@ void CLXColorWheelXYPad::setChroma(float percent) {
 }
 
 void CLXColorWheelXYPad::draw(CDrawContext* context) {
-  drawBack(context);
+  drawPadBack(context);
   float fx = 0.f, fy = 0.f;
   calculateXY(getValue(), fx, fy);
   double x = fx, y = fy;
