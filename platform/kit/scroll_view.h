@@ -22,11 +22,20 @@ class CScrollbar : public CControl {
   virtual void setScrollSize(const CRect& size);
   const CRect& getScrollSize() const { return scrollSize_; }
 
-  void setFrameColor(const CColor& c) { frameColor_ = c; setDirty(); }
+  void setFrameColor(const CColor& c) {
+    frameColor_ = c;
+    setDirty();
+  }
   CColor getFrameColor() const { return frameColor_; }
-  void setBackgroundColor(const CColor& c) { backgroundColor_ = c; setDirty(); }
+  void setBackgroundColor(const CColor& c) {
+    backgroundColor_ = c;
+    setDirty();
+  }
   CColor getBackgroundColor() const { return backgroundColor_; }
-  void setScrollerColor(const CColor& c) { scrollerColor_ = c; setDirty(); }
+  void setScrollerColor(const CColor& c) {
+    scrollerColor_ = c;
+    setDirty();
+  }
   CColor getScrollerColor() const { return scrollerColor_; }
 
   // The value (0..1, the scrolled fraction). The listener hears of every change, also one

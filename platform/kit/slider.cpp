@@ -121,10 +121,15 @@ int32_t CSliderBase::onKeyDown(VstKeyCode& key) {
   float step = 0.f;
   switch (key.virt) {
     case VKEY_UP:
-    case VKEY_RIGHT: step = getWheelInc(); break;
+    case VKEY_RIGHT:
+      step = getWheelInc();
+      break;
     case VKEY_DOWN:
-    case VKEY_LEFT: step = -getWheelInc(); break;
-    default: return -1;
+    case VKEY_LEFT:
+      step = -getWheelInc();
+      break;
+    default:
+      return -1;
   }
   if (key.modifier & MODIFIER_SHIFT) step *= 0.1f;
   const float before = getValue();

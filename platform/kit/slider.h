@@ -71,8 +71,8 @@ class CSliderBase : public CControl {
   CCoord rangeHandle_ = 0;
 
  private:
-  float startValue_ = 0.f;   // value when the gesture began (restored on cancel)
-  float grabOffset_ = 0.f;   // normalised distance of the press from the handle (touch modes)
+  float startValue_ = 0.f;  // value when the gesture began (restored on cancel)
+  float grabOffset_ = 0.f;  // normalised distance of the press from the handle (touch modes)
   bool tracking_ = false;
 };
 
@@ -80,21 +80,33 @@ class CSlider : public CSliderBase {
  public:
   // minPos and maxPos: the travel's ends in the coordinates of size (left and right for a
   // horizontal slider, top and bottom for a vertical one), for the handle's leading edge.
-  CSlider(const CRect& size, IControlListener* listener, int32_t tag, int32_t minPos, int32_t maxPos,
-          CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0), int32_t style = kLeft | kHorizontal);
+  CSlider(const CRect& size, IControlListener* listener, int32_t tag, int32_t minPos, int32_t maxPos, CBitmap* handle,
+          CBitmap* background, const CPoint& offset = CPoint(0, 0), int32_t style = kLeft | kHorizontal);
   CSlider(const CSlider& other);
   ~CSlider() override;
 
   virtual void setHandle(CBitmap* handle);
   CBitmap* getHandle() const { return handle_.get(); }
 
-  virtual void setFrameWidth(CCoord w) { frameWidth_ = w; setDirty(); }
+  virtual void setFrameWidth(CCoord w) {
+    frameWidth_ = w;
+    setDirty();
+  }
   CCoord getFrameWidth() const { return frameWidth_; }
-  virtual void setFrameColor(const CColor& c) { frameColor_ = c; setDirty(); }
+  virtual void setFrameColor(const CColor& c) {
+    frameColor_ = c;
+    setDirty();
+  }
   CColor getFrameColor() const { return frameColor_; }
-  virtual void setBackColor(const CColor& c) { backColor_ = c; setDirty(); }
+  virtual void setBackColor(const CColor& c) {
+    backColor_ = c;
+    setDirty();
+  }
   CColor getBackColor() const { return backColor_; }
-  virtual void setValueColor(const CColor& c) { valueColor_ = c; setDirty(); }
+  virtual void setValueColor(const CColor& c) {
+    valueColor_ = c;
+    setDirty();
+  }
   CColor getValueColor() const { return valueColor_; }
 
   // The background, then the handle bitmap at its place.

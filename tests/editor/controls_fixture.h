@@ -72,14 +72,16 @@ inline ::testing::AssertionResult colour_near(kit::CColor actual, kit::CColor ex
   if (near_colour(actual, expected, tolerance)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "colour (" << int(actual.red) << ", " << int(actual.green) << ", "
                                        << int(actual.blue) << ", " << int(actual.alpha) << ") is not near ("
-                                       << int(expected.red) << ", " << int(expected.green) << ", "
-                                       << int(expected.blue) << ", " << int(expected.alpha) << ")";
+                                       << int(expected.red) << ", " << int(expected.green) << ", " << int(expected.blue)
+                                       << ", " << int(expected.alpha) << ")";
 }
 
 // The default-value modifier as the editor sets it (Alt), put back after each test.
 class default_modifier_alt {
  public:
-  default_modifier_alt() : saved_(kit::CControl::kDefaultValueModifier) { kit::CControl::kDefaultValueModifier = kit::kAlt; }
+  default_modifier_alt() : saved_(kit::CControl::kDefaultValueModifier) {
+    kit::CControl::kDefaultValueModifier = kit::kAlt;
+  }
   ~default_modifier_alt() { kit::CControl::kDefaultValueModifier = saved_; }
 
  private:

@@ -55,9 +55,7 @@ TEST(ColorWheelPad, PositionsGiveHueCounterClockwiseFromTheTop) {
       {0.7f, 0.7f, 225},  // down and right
       {0.7f, 0.3f, 315},  // up and right
       {0.5f, 0.2f, 0},    // straight up: a centre line is an ordinary position
-      {0.2f, 0.5f, 90},
-      {0.5f, 0.8f, 180},
-      {0.8f, 0.5f, 270},
+      {0.2f, 0.5f, 90},  {0.5f, 0.8f, 180}, {0.8f, 0.5f, 270},
   };
   for (const auto& c : cases) {
     pad.setValue(packed(c.x, c.y));
@@ -174,8 +172,8 @@ TEST(ColorWheelPad, AltClickIsTheKitsDefaultValueGesture) {
 TEST(ColorWheelPad, OnlyTheWheelHits) {
   CLXColorWheelXYPad pad(kPadRect, nullptr, 1, 2, nullptr);
   EXPECT_TRUE(pad.hitTest(CPoint(61, 61)));
-  EXPECT_TRUE(pad.hitTest(CPoint(61, 4)));    // near the top edge, inside the radius
-  EXPECT_FALSE(pad.hitTest(CPoint(4, 4)));    // a corner
+  EXPECT_TRUE(pad.hitTest(CPoint(61, 4)));  // near the top edge, inside the radius
+  EXPECT_FALSE(pad.hitTest(CPoint(4, 4)));  // a corner
   EXPECT_FALSE(pad.hitTest(CPoint(118, 118)));
 
   // A press in the corner reaches the view behind the pad.
@@ -243,9 +241,8 @@ double hue_of(CColor c) {
 }
 
 TEST(ColorWheelPad, TheWheelImageShowsTheHueOfEachAngle) {
-  setResourceLoader([](const std::string& name, std::vector<uint8_t>& out) {
-    return get_utils().load_resource_data(name, out);
-  });
+  setResourceLoader(
+      [](const std::string& name, std::vector<uint8_t>& out) { return get_utils().load_resource_data(name, out); });
   auto wheel = makeOwned<CBitmap>(CResourceDescription("Master_XY_Background.png"));  // found ignoring case
   ASSERT_TRUE(wheel->isLoaded());
   wheel->getPlatformBitmap()->setScaleFactor(2);

@@ -268,8 +268,8 @@ TEST(PreviewScrollView, TheWheelZoomsWithinItsLimitsAndIsAlwaysConsumed) {
     int32_t buttons;
     double to;
   } cases[] = {
-      {1, 1, 0, 1.09},          {1, 1, kShift, 1.05},     {1, -1, 0, 1 / 1.09}, {1, -1, kShift, 1 / 1.05},
-      {9.5, 1, 0, 10},          {0.105, -1, 0, 0.1},      {2, 0, 0, 2},
+      {1, 1, 0, 1.09}, {1, 1, kShift, 1.05}, {1, -1, 0, 1 / 1.09}, {1, -1, kShift, 1 / 1.05},
+      {9.5, 1, 0, 10}, {0.105, -1, 0, 0.1},  {2, 0, 0, 2},
   };
   for (const auto& c : cases) {
     f.scroll->setZoomFactor(c.from);

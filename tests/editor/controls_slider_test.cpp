@@ -166,8 +166,8 @@ struct callout_fixture {
   recording_listener listener;
   SharedPointer<CBitmap> handle = scale2_bitmap(27, 23, CColor(0, 0, 255, 255));
   SharedPointer<CBitmap> back = scale2_bitmap(137, 38, CColor(30, 30, 30, 255));
-  CLXCalloutSlider slider{CRect(22.5, 282, 159.5, 320), &listener, 9, 22, 132, handle, back, CPoint(0, 0),
-                          CSliderBase::kLeft};
+  CLXCalloutSlider slider{
+      CRect(22.5, 282, 159.5, 320), &listener, 9, 22, 132, handle, back, CPoint(0, 0), CSliderBase::kLeft};
   callout_fixture() {
     slider.setMin(-100);
     slider.setMax(100);
@@ -238,7 +238,7 @@ TEST(CalloutSlider, ADragStartsOnlyOnTheHandle) {
   CPoint on(90, 310);
   EXPECT_EQ(f.slider.onMouseDown(on, CButtonState(kLButton)), kMouseEventHandled);
   EXPECT_EQ(f.slider.getValue(), 0.f);  // grabbing the handle does not move it
-  CPoint move(90 + 27.5, 310);           // a quarter of the 110-unit travel
+  CPoint move(90 + 27.5, 310);          // a quarter of the 110-unit travel
   f.slider.onMouseMoved(move, CButtonState(kLButton));
   EXPECT_NEAR(f.slider.getValue(), 50.f, 1e-3);
   f.slider.onMouseUp(move, CButtonState(kLButton));

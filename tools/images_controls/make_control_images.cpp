@@ -181,10 +181,10 @@ int main(int argc, char** argv) {
     const char* name;
     double value;
   } wheels[] = {
-      {"master_xy_background.png", 0.92},     {"shadows_xy_background.png", 0.78},
-      {"mids_xy_background.png", 0.86},       {"highlights_xy_background.png", 0.98},
-      {"sky_xy_background.png", 0.92},        {"greenery_xy_background.png", 0.92},
-      {"skin_xy_background.png", 0.92},       {"film_contrast_xy_background.png", 0.92},
+      {"master_xy_background.png", 0.92}, {"shadows_xy_background.png", 0.78},
+      {"mids_xy_background.png", 0.86},   {"highlights_xy_background.png", 0.98},
+      {"sky_xy_background.png", 0.92},    {"greenery_xy_background.png", 0.92},
+      {"skin_xy_background.png", 0.92},   {"film_contrast_xy_background.png", 0.92},
   };
   for (const auto& w : wheels) ok = wheel(out, w.name, w.value) && ok;
   ok = draw(out, "slider_handle.png", 27, 23, handle) && ok;
@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
   ok = draw(out, "global_saturation_background.png", 75, 103, arc_strip(true, grey, rgb{0.9, 0.25, 0.3})) && ok;
   ok = draw(out, "gray_slider_background_left.png", 75, 103, arc_strip(true, dark, light)) && ok;
   ok = draw(out, "gray_slider_background_right.png", 75, 103, arc_strip(false, dark, light)) && ok;
-  ok = draw(out, "skin_brightness_slider_background_right.png", 75, 103, arc_strip(false, dark_skin, bright_skin)) && ok;
+  ok =
+      draw(out, "skin_brightness_slider_background_right.png", 75, 103, arc_strip(false, dark_skin, bright_skin)) && ok;
   ok = draw(out, "skin_protection_slider_background_left.png", 75, 103, arc_strip(true, pale, skin)) && ok;
   return ok ? 0 : 1;
 }

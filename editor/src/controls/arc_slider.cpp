@@ -52,10 +52,8 @@ void CLXArrowArcSlider::draw(CDrawContext* context) {
   for (int i = 0; i < arrowCount(); ++i) {
     const double w = arrowAngle(i);
     const PointList points{
-        CPoint(X(2.5 * std::sin(w)), l + 2.5 * std::cos(w)),
-        CPoint(X(g * std::cos(w - h)), l - g * std::sin(w - h)),
-        CPoint(X(R * std::cos(w)), l - R * std::sin(w)),
-        CPoint(X(g * std::cos(w + h)), l - g * std::sin(w + h)),
+        CPoint(X(2.5 * std::sin(w)), l + 2.5 * std::cos(w)),  CPoint(X(g * std::cos(w - h)), l - g * std::sin(w - h)),
+        CPoint(X(R * std::cos(w)), l - R * std::sin(w)),      CPoint(X(g * std::cos(w + h)), l - g * std::sin(w + h)),
         CPoint(X(-2.5 * std::sin(w)), l - 2.5 * std::cos(w)),
     };
     context->drawPolygon(points, kDrawFilledAndStroked);

@@ -22,7 +22,9 @@ uint8_t to_byte(double v) {
 // One pixel as a, r, g, b bytes. The rgba types are read by their own layout.
 void read_pixel(const uint8_t* p, int32_t type, uint8_t out[4]) {
   switch (type) {
-    case argb8: std::memcpy(out, p, 4); break;
+    case argb8:
+      std::memcpy(out, p, 4);
+      break;
     case rgba8:
       out[0] = p[3], out[1] = p[0], out[2] = p[1], out[3] = p[2];
       break;
@@ -57,11 +59,20 @@ bool fill_bitmap_from_image(CBitmap& bitmap, const image& source) {
   const auto format = access->getPixelFormat();
   int order[4];  // where a, r, g, b go in the destination's four bytes
   switch (format) {
-    case CBitmapPixelAccess::kARGB: order[0] = 0, order[1] = 1, order[2] = 2, order[3] = 3; break;
-    case CBitmapPixelAccess::kRGBA: order[0] = 3, order[1] = 0, order[2] = 1, order[3] = 2; break;
-    case CBitmapPixelAccess::kABGR: order[0] = 0, order[1] = 3, order[2] = 2, order[3] = 1; break;
-    case CBitmapPixelAccess::kBGRA: order[0] = 3, order[1] = 2, order[2] = 1, order[3] = 0; break;
-    default: return true;
+    case CBitmapPixelAccess::kARGB:
+      order[0] = 0, order[1] = 1, order[2] = 2, order[3] = 3;
+      break;
+    case CBitmapPixelAccess::kRGBA:
+      order[0] = 3, order[1] = 0, order[2] = 1, order[3] = 2;
+      break;
+    case CBitmapPixelAccess::kABGR:
+      order[0] = 0, order[1] = 3, order[2] = 2, order[3] = 1;
+      break;
+    case CBitmapPixelAccess::kBGRA:
+      order[0] = 3, order[1] = 2, order[2] = 1, order[3] = 0;
+      break;
+    default:
+      return true;
   }
   const uint64_t width = std::min<uint64_t>(source.width, access->getBitmapWidth());
   const uint64_t height = std::min<uint64_t>(source.height, access->getBitmapHeight());

@@ -139,8 +139,12 @@ int32_t CLXScrollView::onKeyDown(const VstKeyCode& key, CFrame*) {
   const bool shift = (key.modifier & MODIFIER_SHIFT) != 0;
   bool applied = false;
   switch (key.character) {
-    case '+': zoom_ = std::min(kMaxZoom, zoom_ * (shift ? 1.01 : 1.1)); break;
-    case '-': zoom_ = std::max(kMinZoom, zoom_ / (shift ? 1.01 : 1.1)); break;
+    case '+':
+      zoom_ = std::min(kMaxZoom, zoom_ * (shift ? 1.01 : 1.1));
+      break;
+    case '-':
+      zoom_ = std::max(kMinZoom, zoom_ / (shift ? 1.01 : 1.1));
+      break;
     case '0':
       if (key.modifier & MODIFIER_ALTERNATE) {
         zoom_ = 1;
@@ -152,7 +156,8 @@ int32_t CLXScrollView::onKeyDown(const VstKeyCode& key, CFrame*) {
         applied = true;
       }
       break;
-    default: return -1;
+    default:
+      return -1;
   }
   if (zoom_ != old && !applied) setZoom();
   return 1;

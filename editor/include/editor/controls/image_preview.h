@@ -24,7 +24,8 @@ void fit_bitmap_scale(kit::CBitmap& bitmap, double width, double height);
 template <typename EditorView>
 class CLXImagePreview : public kit::CView, public CLXScrollViewContentView {
  public:
-  CLXImagePreview(const kit::CRect& rect, std::weak_ptr<icomponent_v1> owner) : kit::CView(rect), owner_(std::move(owner)) {
+  CLXImagePreview(const kit::CRect& rect, std::weak_ptr<icomponent_v1> owner)
+      : kit::CView(rect), owner_(std::move(owner)) {
     image_.pixel_type = -1;
   }
   // A copy shows the same bitmap but keeps no image of its own (no buffer is shared).
@@ -38,8 +39,8 @@ class CLXImagePreview : public kit::CView, public CLXScrollViewContentView {
     image_.copy_from(src);
     if (kit::CView* parent = getParentView())
       if (auto* scroll = dynamic_cast<CLXScrollView*>(parent->getParentView()); scroll && scroll->getZoom() <= 0) {
-        const double s = fit_scale(static_cast<double>(image_.width), static_cast<double>(image_.height), getWidth(),
-                                   getHeight());
+        const double s =
+            fit_scale(static_cast<double>(image_.width), static_cast<double>(image_.height), getWidth(), getHeight());
         scroll->setZoomFactor(s * CLXScrollView::kFitFactor);
         scroll->setZoom();
       }
@@ -57,7 +58,8 @@ class CLXImagePreview : public kit::CView, public CLXScrollViewContentView {
     // Sizes beyond what a bitmap can hold give a bitmap without pixels.
     constexpr uint64_t kMaxSide = 32767;
     if (image_.width <= kMaxSide && image_.height <= kMaxSide)
-      bitmap = kit::makeOwned<kit::CBitmap>(static_cast<kit::CCoord>(image_.width), static_cast<kit::CCoord>(image_.height));
+      bitmap =
+          kit::makeOwned<kit::CBitmap>(static_cast<kit::CCoord>(image_.width), static_cast<kit::CCoord>(image_.height));
     else
       bitmap = kit::makeOwned<kit::CBitmap>();
     if (bitmap->getPlatformBitmap()) {
