@@ -122,16 +122,16 @@ void handle(CDrawContext& c) {
 }
 
 void track(CDrawContext& c) {
-  // The handle's pointer meets the track 15 + 1 units down; the track spans the handle's
-  // centre travel.
+  // The handle (placed 15 units down) points up at the track from below; the callout text
+  // above the handle keeps clear of it. The track spans the handle's centre travel.
   c.setFillColor(CColor(24, 24, 24, 255));
   c.setFrameColor(CColor(70, 70, 70, 255));
   c.setLineWidth(1);
-  c.drawRoundRect(CRect(11.5, 14.5, 125.5, 18.5), 2, kDrawFilledAndStroked);
+  c.drawRoundRect(CRect(11.5, 18.5, 125.5, 21.5), 1.5, kDrawFilledAndStroked);
   c.setFrameColor(CColor(80, 80, 80, 255));
   for (int i = 0; i <= 10; ++i) {
     const double x = 13.5 + i * 11.0;
-    c.drawLine(CPoint(x, 20.5), CPoint(x, i % 5 == 0 ? 25.5 : 23.0));
+    c.drawLine(CPoint(x, 23.5), CPoint(x, i % 5 == 0 ? 28.5 : 26.0));
   }
 }
 

@@ -9,6 +9,10 @@
 
 namespace lx1 {
 
+// 'tasr': on a "SMOOTHNESS" callout slider, the 8-byte address of the range arc slider of its
+// zone, whose arrow spread follows the smoothness.
+inline constexpr kit::CViewAttributeID kArcSliderLinkAttribute = 0x72736174;
+
 class CLXCalloutSlider : public CSimpleSlider {
  public:
   CLXCalloutSlider(const kit::CRect& rect, kit::IControlListener* listener, int32_t tag, int32_t leftEnd,
