@@ -73,7 +73,10 @@ CMouseEventResult CXYPad::onMouseDown(CPoint& where, const CButtonState& buttons
 CMouseEventResult CXYPad::onMouseMoved(CPoint& where, const CButtonState& buttons) {
   if (!isEditing()) return kMouseEventNotHandled;
   if (!buttons.isLeftButton()) return kMouseEventHandled;
-  if (stopTrackingOnMouseExit_ && !getViewSize().pointInside(where)) return kMouseMoveEventHandledButDontNeedMoreEvents;
+  if (stopTrackingOnMouseExit_ && !getViewSize().pointInside(where)) {
+    endEdit();
+    return kMouseMoveEventHandledButDontNeedMoreEvents;
+  }
   const CRect& r = getViewSize();
   const double d = getRoundRectRadius();
   const double w = r.getWidth() - d, h = r.getHeight() - d;
