@@ -1,0 +1,20 @@
+#pragma once
+// Whole-file reads and writes for the preset and LUT writers. Bytes go to disk as given
+// (the writers put their own CR LF line ends in); every failure is reported.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lx1::file_io {
+
+enum class write_status { written, cannot_open, write_failed };
+
+// Creates or replaces the file at path with bytes; checks the write, the flush and the close.
+write_status write_file(const std::string& path, std::string_view bytes) noexcept;
+
+enum class read_status { read, cannot_open, too_large, read_failed };
+
+// Reads the whole file into out; files larger than max_bytes are not read.
+read_status read_file(const std::string& path, size_t max_bytes, std::string& out);
+
+}  // namespace lx1::file_io
