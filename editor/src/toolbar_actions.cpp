@@ -1,6 +1,7 @@
 // What the toolbar's controls do: presets, LUT export, undo, redo, reset, close, bypass, help,
 // and the periodic tick.
 #include <algorithm>
+#include <exception>
 
 #include "editor/toolbar.h"
 #include "kit/file_selector.h"
@@ -188,20 +189,26 @@ void CLXPluginToolbar::exportLut(icomponent_v1& component) {
   void* found = nullptr;
   if (!component.query_interface("lut_exporter", &found) || !found) return;
   auto* exporter = static_cast<lut_exporter*>(found);
-  lut3d lut(17);
-  if (!exporter->get_lut(&lut)) {
-    message(component, "{en:Error exporting LUT}{de:Fehler beim Exportieren der LUT}");
-    return;
+  bool written = false;
+  try {
+    lut3d lut(17);
+    if (!exporter->get_lut(&lut)) {
+      message(component, "{en:Error exporting LUT}{de:Fehler beim Exportieren der LUT}");
+      return;
+    }
+    bool as_3dl = false;
+    if (ends_with(path, ".3dl")) {
+      as_3dl = true;
+    } else if (!ends_with(path, ".cube")) {
+      // No known ending: the chosen file type decides, so the format always matches it.
+      as_3dl = pattern.find(".3dl") != std::string::npos && pattern.find(".cube") == std::string::npos;
+      path += as_3dl ? ".3dl" : ".cube";
+    }
+    written = as_3dl ? lut.save_3dl(path, "", "") : lut.save_cube(path, 17, "", "");
+  } catch (const std::exception& e) {
+    // The LUT record reports a bad edge length by throwing; nothing may escape into the kit.
+    log("Toolbar: LUT export failed: {0}", e.what());
   }
-  bool as_3dl = false;
-  if (ends_with(path, ".3dl")) {
-    as_3dl = true;
-  } else if (!ends_with(path, ".cube")) {
-    // No known ending: the chosen file type decides, so the format always matches it.
-    as_3dl = pattern.find(".3dl") != std::string::npos && pattern.find(".cube") == std::string::npos;
-    path += as_3dl ? ".3dl" : ".cube";
-  }
-  const bool written = as_3dl ? lut.save_3dl(path, "", "") : lut.save_cube(path, 17, "", "");
   if (!written) {
     log("Toolbar: the LUT could not be written to {0}", path);
     message(component, "{en:Error exporting LUT}{de:Fehler beim Exportieren der LUT}");
