@@ -1,8 +1,9 @@
 // The toolbar's construction and layout.
+#include "editor/toolbar.h"
+
 #include <cmath>
 
 #include "editor/controls/nine_part_bitmap.h"
-#include "editor/toolbar.h"
 #include "lx1/utils.h"
 #include "presets/lut_exporter.h"
 
@@ -16,8 +17,8 @@ kit::GenericOptionMenuTheme& shared_menu_theme() {
 }
 
 kit::SharedPointer<CCachedNinePartTiledBitmap> panel_background(const char* name) {
-  kit::SharedPointer<kit::CNinePartTiledBitmap> tiled =
-      kit::owned(new kit::CNinePartTiledBitmap(kit::CResourceDescription(name), kit::CNinePartTiledDescription(3, 3, 3, 3)));
+  kit::SharedPointer<kit::CNinePartTiledBitmap> tiled = kit::owned(
+      new kit::CNinePartTiledBitmap(kit::CResourceDescription(name), kit::CNinePartTiledDescription(3, 3, 3, 3)));
   return CCachedNinePartTiledBitmap::create(tiled);
 }
 
@@ -203,7 +204,7 @@ CLXPluginToolbar::~CLXPluginToolbar() {
 }
 
 kit::SharedPointer<CLXButton> CLXPluginToolbar::makeButton(const char* icon, double scale, int32_t style,
-                                                         const char* background, double width) {
+                                                           const char* background, double width) {
   auto button = kit::owned(new CLXButton(kit::CRect(0, 0, width, 22), this, -1, style, background));
   if (icon) button->setIcon(CLXBitmap::create(icon, scale));
   return button;

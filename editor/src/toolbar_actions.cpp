@@ -101,7 +101,8 @@ void CLXPluginToolbar::savePreset(icomponent_v1& component) {
   }
   int32_t result = save_preset(name, false);
   if (result == save_exists &&
-      message(component, "{en:Preset exists already. Overwrite file?}{de:Preset existiert bereits. Datei überschreiben?}",
+      message(component,
+              "{en:Preset exists already. Overwrite file?}{de:Preset existiert bereits. Datei überschreiben?}",
               cancel_label))
     result = save_preset(name, true);
   if (result == save_written) {

@@ -43,8 +43,8 @@ struct file_selector_request {
 };
 
 struct file_selector_answer {
-  bool accepted = false;            // false: cancelled
-  std::vector<std::string> files;   // UTF-8 paths
+  bool accepted = false;           // false: cancelled
+  std::vector<std::string> files;  // UTF-8 paths
   // The chosen type: an index into the request's extensions, or -1 for the combined type
   // of all of them.
   int32_t chosen_extension = -1;

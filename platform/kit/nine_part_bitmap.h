@@ -21,8 +21,7 @@ class CNinePartTiledBitmap : public CBitmap {
   void setPartOffsets(const CNinePartTiledDescription& offsets) { offsets_ = offsets; }
 
   // Tiles into rect; offset and alpha as for any bitmap (the offset shifts the whole image).
-  void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0),
-            float alpha = 1.f) override;
+  void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0), float alpha = 1.f) override;
 
  private:
   CNinePartTiledDescription offsets_;

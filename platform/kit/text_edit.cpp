@@ -91,7 +91,8 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key) {
       pop_utf8(text_);
       invalid();
       return 1;
-    default: break;
+    default:
+      break;
   }
   if (key.character >= 0x20 && key.character != 0x7F && !(key.modifier & (MODIFIER_CONTROL | MODIFIER_COMMAND))) {
     append_utf8(text_, static_cast<uint32_t>(key.character));

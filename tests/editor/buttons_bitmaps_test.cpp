@@ -72,9 +72,8 @@ class buttons : public ::testing::Test {
     auto b = kit::owned(new CLXButton(CRect(20, 20, 30, 30), &listener, 7, style, nullptr));
     if (with_background) b->setBackground(painted(10, 20, [](int, int y) { return y < 10 ? red : blue; }));
     if (with_icon)
-      b->setIcon(painted(8, 8, [](int x, int y) {
-        return y < 4 ? (x < 4 ? black : green) : (x < 4 ? white : yellow);
-      }));
+      b->setIcon(
+          painted(8, 8, [](int x, int y) { return y < 4 ? (x < 4 ? black : green) : (x < 4 ? white : yellow); }));
     frame->addView(b);
     return b;
   }

@@ -21,8 +21,8 @@ TEST_F(toolbar_test, lut_export_runs_in_the_next_tick_and_picks_the_format) {
     std::string written, format;
   };
   const row rows[] = {
-      {"grade", 1, "grade.3dl", "3dl"},     {"grade", 0, "grade.cube", "cube"},
-      {"grade", -1, "grade.cube", "cube"},  {"grade.3dl", 0, "grade.3dl", "3dl"},
+      {"grade", 1, "grade.3dl", "3dl"},        {"grade", 0, "grade.cube", "cube"},
+      {"grade", -1, "grade.cube", "cube"},     {"grade.3dl", 0, "grade.3dl", "3dl"},
       {"grade.cube", 1, "grade.cube", "cube"}, {"grade.CUBE", 0, "grade.CUBE.cube", "cube"},
   };
   open();
@@ -149,8 +149,9 @@ TEST_F(toolbar_test, help_opens_the_tutorials_and_a_gone_component_stops_every_a
   std::weak_ptr<test_velvane> gone = component;
   component = nullptr;
   ASSERT_TRUE(gone.expired());
-  for (kit::CView* b : {static_cast<kit::CView*>(toolbar->getHelpButton()), static_cast<kit::CView*>(toolbar->getResetButton()),
-                        static_cast<kit::CView*>(toolbar->getLutExportButton())})
+  for (kit::CView* b :
+       {static_cast<kit::CView*>(toolbar->getHelpButton()), static_cast<kit::CView*>(toolbar->getResetButton()),
+        static_cast<kit::CView*>(toolbar->getLutExportButton())})
     toolbar->valueChanged(static_cast<kit::CControl*>(b));
   tick();
   EXPECT_TRUE(boxes.empty());

@@ -105,6 +105,10 @@ class toolbar_test : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(native::use_headless_layer());
+    // The editor view installs the module's images for the kit; a component without one
+    // needs them too.
+    kit::setResourceLoader(
+        [](const std::string& name, std::vector<uint8_t>& out) { return get_utils().load_resource_data(name, out); });
     previous_boxes = native::set_message_box_provider([this](const native::message_box_request& r) {
       boxes.push_back(r);
       native::message_box_answer a = native::message_box_answer::first;
@@ -187,7 +191,8 @@ class toolbar_test : public ::testing::Test {
   std::vector<std::string> menu_titles() {
     std::vector<std::string> t;
     kit::COptionMenu* m = toolbar->getPresetMenu();
-    for (int32_t i = 0; i < m->getNbEntries(); ++i) t.push_back(m->getEntry(i)->isSeparator() ? "-" : m->getEntry(i)->getTitle());
+    for (int32_t i = 0; i < m->getNbEntries(); ++i)
+      t.push_back(m->getEntry(i)->isSeparator() ? "-" : m->getEntry(i)->getTitle());
     return t;
   }
   std::string preset_folder() const { return data.str() + "/Lumentra/Plugin Presets/Velvane"; }

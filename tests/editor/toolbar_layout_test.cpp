@@ -13,9 +13,9 @@ struct span {
 
 span x_of(kit::CView* v) { return {v->getViewSize().left, v->getViewSize().right}; }
 
-#define EXPECT_SPAN(view, a, b)                   \
-  do {                                            \
-    ASSERT_NE((view), nullptr);                   \
+#define EXPECT_SPAN(view, a, b)                      \
+  do {                                               \
+    ASSERT_NE((view), nullptr);                      \
     EXPECT_DOUBLE_EQ(x_of(view).from, (a)) << #view; \
     EXPECT_DOUBLE_EQ(x_of(view).to, (b)) << #view;   \
   } while (0)

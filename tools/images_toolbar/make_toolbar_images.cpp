@@ -69,7 +69,9 @@ painter icon_grid(double cw, double ch, const glyph& g, bool disabled = false) {
   };
 }
 
-CPoint at(const CRect& cell, double x, double y) { return {cell.left + x * cell.getWidth(), cell.top + y * cell.getHeight()}; }
+CPoint at(const CRect& cell, double x, double y) {
+  return {cell.left + x * cell.getWidth(), cell.top + y * cell.getHeight()};
+}
 
 void stroke(CDrawContext& c, const CColor& ink, double width) {
   c.setFrameColor(ink);
@@ -112,7 +114,8 @@ void lut_export(CDrawContext& c, const CRect& k, const CColor& ink) {
   const double d = s * 0.3;
   c.drawRect(CRect(x0, y0, x0 + s, y0 + s));
   c.drawPolygon({CPoint(x0, y0), CPoint(x0 + d, y0 - d), CPoint(x0 + s + d, y0 - d), CPoint(x0 + s, y0)});
-  c.drawPolygon({CPoint(x0 + s, y0), CPoint(x0 + s + d, y0 - d), CPoint(x0 + s + d, y0 + s - d), CPoint(x0 + s, y0 + s)});
+  c.drawPolygon(
+      {CPoint(x0 + s, y0), CPoint(x0 + s + d, y0 - d), CPoint(x0 + s + d, y0 + s - d), CPoint(x0 + s, y0 + s)});
   c.drawLine(CPoint(x0 + s / 2, y0), CPoint(x0 + s / 2, y0 + s));
   c.drawLine(CPoint(x0, y0 + s / 2), CPoint(x0 + s, y0 + s / 2));
   c.drawLine(at(k, 0.55, 0.5), at(k, 0.85, 0.5));
@@ -124,7 +127,8 @@ void step(CDrawContext& c, const CRect& k, const CColor& ink, bool back) {
   const double tip = back ? 0.2 : 0.8, base = back ? 0.62 : 0.38;
   c.drawPolygon({at(k, tip, 0.5), at(k, base, 0.22), at(k, base, 0.78)}, kDrawFilled);
   const double bar = back ? 0.72 : 0.28;
-  c.drawRect(CRect(at(k, std::min(bar, bar + (back ? 0.1 : -0.1)), 0.25), at(k, std::max(bar, bar + (back ? 0.1 : -0.1)), 0.75)),
+  c.drawRect(CRect(at(k, std::min(bar, bar + (back ? 0.1 : -0.1)), 0.25),
+                   at(k, std::max(bar, bar + (back ? 0.1 : -0.1)), 0.75)),
              kDrawFilled);
 }
 
@@ -220,7 +224,8 @@ int main(int argc, char** argv) {
               icon_grid(14, 14, [](CDrawContext& c, const CRect& k, const CColor& i) { step(c, k, i, false); }));
   ok &= write(out, "preset_menu.png", 185, 22, 2, preset_menu(false));
   ok &= write(out, "preset_menu_clicked.png", 185, 22, 2, preset_menu(true));
-  ok &= write(out, "panel_top.png", 12, 12, 1, panel(CColor(38, 38, 38, 255), CColor(60, 60, 60, 255), CColor(24, 24, 24, 255)));
+  ok &= write(out, "panel_top.png", 12, 12, 1,
+              panel(CColor(38, 38, 38, 255), CColor(60, 60, 60, 255), CColor(24, 24, 24, 255)));
   ok &= write(out, "panel_first.png", 12, 12, 1,
               panel(CColor(47, 47, 47, 255), CColor(66, 66, 66, 255), CColor(30, 30, 30, 255)));
   return ok ? 0 : 1;

@@ -28,9 +28,7 @@ class CCachedNinePartTiledBitmap : public kit::CBitmap {
  private:
   CCachedNinePartTiledBitmap() = default;
   struct size_order {
-    bool operator()(const kit::CPoint& a, const kit::CPoint& b) const {
-      return a.x < b.x || (a.x == b.x && a.y < b.y);
-    }
+    bool operator()(const kit::CPoint& a, const kit::CPoint& b) const { return a.x < b.x || (a.x == b.x && a.y < b.y); }
   };
   std::map<kit::CPoint, kit::SharedPointer<kit::CBitmap>, size_order> cache;
   kit::SharedPointer<kit::CNinePartTiledBitmap> source;
