@@ -191,6 +191,12 @@ void CGenericOptionMenu::close(int32_t index) {
   menu->menuClosed(index);
 }
 
+bool CGenericOptionMenu::removed(CView* parent) {
+  const bool result = CView::removed(parent);
+  if (COptionMenu* menu = std::exchange(menu_, nullptr)) menu->menuClosed(-1);
+  return result;
+}
+
 void CGenericOptionMenu::draw(CDrawContext* context) {
   if (!menu_) return;
   context->saveGlobalState();

@@ -86,6 +86,8 @@ class CGenericOptionMenu : public CView {
   CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
   CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
   int32_t onKeyDown(VstKeyCode& key) override;
+  // Taken out of the frame by anyone else (the frame closing): the menu closes unchanged.
+  bool removed(CView* parent) override;
 
  private:
   double entryHeight(int32_t index) const;

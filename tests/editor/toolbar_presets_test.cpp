@@ -25,6 +25,25 @@ TEST_F(toolbar_test, save_lists_and_selects_the_preset_and_enables_delete) {
   EXPECT_FALSE(toolbar->getDeleteButton()->getMouseEnabled());
 }
 
+TEST_F(toolbar_test, a_name_typed_into_the_field_is_saved) {
+  open();
+  click(toolbar->getPresetNameEdit());
+  ASSERT_EQ(frame->getFocusView(), toolbar->getPresetNameEdit());
+  for (int i = 0; i < 7; ++i) {
+    kit::VstKeyCode back;
+    back.virt = kit::VKEY_BACK;
+    frame->onKeyDown(back);
+  }
+  for (char c : std::string("Dusk")) {
+    kit::VstKeyCode k;
+    k.character = c;
+    frame->onKeyDown(k);
+  }
+  click(toolbar->getSaveButton());  // the save button leaves the focus where it is
+  EXPECT_TRUE(fs::exists(preset_folder() + "/Dusk.json"));
+  EXPECT_EQ(toolbar->getPresetMenu()->getCurrent()->getTitle(), "Dusk");
+}
+
 TEST_F(toolbar_test, save_without_a_name_fills_in_the_current_entry) {
   open();
   type_name("Warm");
@@ -154,6 +173,27 @@ TEST_F(toolbar_test, a_refused_preset_shows_the_reason_and_loads_nothing) {
     fs::remove_all(data.path / "Lumentra");
     preset_manager::forget_preset_folder();
   }
+}
+
+TEST_F(toolbar_test, the_menu_closes_unchanged_on_a_click_outside_or_with_its_frame) {
+  open();
+  type_name("Open");
+  click(toolbar->getSaveButton());
+  toolbar->getPresetMenu()->setCurrent(0, true);
+  set("Master Hue", 12.f);
+  click(toolbar->getPresetMenu());
+  ASSERT_NE(toolbar->getPresetMenu()->getOpenMenu(), nullptr);
+  kit::CPoint outside(5, 500);
+  kit::CButtonState left(kit::kLButton);
+  frame->onMouseDown(outside, left);
+  frame->onMouseUp(outside, left);
+  EXPECT_EQ(toolbar->getPresetMenu()->getOpenMenu(), nullptr);
+  EXPECT_EQ(toolbar->getPresetMenu()->getCurrentIndex(true), 0);
+  EXPECT_FLOAT_EQ(value_of("Master Hue"), 12.f);
+  // Left open when the editor closes, it goes with the frame (the leak checker watches).
+  click(toolbar->getPresetMenu());
+  ASSERT_NE(toolbar->getPresetMenu()->getOpenMenu(), nullptr);
+  close();
 }
 
 TEST_F(toolbar_test, an_unreadable_preset_shows_the_load_error) {
