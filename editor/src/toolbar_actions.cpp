@@ -156,6 +156,9 @@ kit::CMessageResult CLXPluginToolbar::notify(kit::CBaseObject* sender, kit::IdSt
 }
 
 void CLXPluginToolbar::tick() {
+  // A modal loop inside a tick (the file dialog, a message box) runs the thread's timers:
+  // a tick arriving there waits for the next period instead of nesting.
+  if (busy) return;
   busy = true;
   if (auto component = ownerComponent.lock()) {
     if (bypassButton && bypassButton->getEditing() == 0) {

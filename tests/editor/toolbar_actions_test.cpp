@@ -76,6 +76,29 @@ TEST_F(toolbar_test, a_lut_that_cannot_be_written_is_reported) {
   EXPECT_FALSE(fs::exists(data.path / "missing"));
 }
 
+TEST_F(toolbar_test, ticks_do_not_nest_inside_the_modal_loops_of_a_tick) {
+  open();
+  temp_folder out;
+  int32_t nested = 0;
+  kit::setFileSelectorProvider([&](const kit::file_selector_request& r) {
+    dialogs.push_back(r);
+    if (nested++ == 0) {
+      // The user presses LUT export again while the dialog's loop runs timers.
+      EXPECT_FALSE(toolbar->isLutExportPending());
+      toolbar->valueChanged(toolbar->getLutExportButton());
+      tick();
+    }
+    return kit::file_selector_answer{true, {(out.path / "a.cube").string()}, 0};
+  });
+  toolbar->getLutExportButton()->setValue(1.f);  // as the kick button reports a press
+  toolbar->valueChanged(toolbar->getLutExportButton());
+  tick();
+  EXPECT_EQ(dialogs.size(), 1u);
+  EXPECT_TRUE(toolbar->isLutExportPending());
+  tick();  // the second press is served by the next tick
+  EXPECT_EQ(dialogs.size(), 2u);
+}
+
 TEST_F(toolbar_test, reset_returns_to_the_initial_state_and_the_title_entry) {
   open();
   type_name("Kept");
