@@ -236,3 +236,33 @@ TEST_F(view_test, closed_view_is_not_handed_previews) {
 
 }  // namespace
 }  // namespace lx1::testing
+
+namespace lx1::testing {
+namespace {
+
+// A view that counts how often the frame redraws it.
+class draw_probe : public kit::CView {
+ public:
+  explicit draw_probe(const kit::CRect& r) : kit::CView(r) {}
+  void draw(kit::CDrawContext*) override { ++draws; }
+  int draws = 0;
+};
+
+TEST_F(view_test, host_change_of_the_bypass_redraws_the_whole_frame) {
+  open();
+  // In the preview's corner, where no control of the bypass lies.
+  auto probe = kit::owned(new draw_probe(kit::CRect(0, 500, 10, 510)));
+  frame->addView(probe);
+  frame->idle();
+  probe->draws = 0;
+  auto bypass = std::dynamic_pointer_cast<cparameter_boolean_v1>(component->find_parameter(std::string("Global Bypass")));
+  bypass->set_typed_value(true, false);
+  frame->idle();
+  EXPECT_EQ(probe->draws, 0) << "a user change redraws only what shows it";
+  bypass->set_typed_value(false, true);
+  frame->idle();
+  EXPECT_EQ(probe->draws, 1);
+}
+
+}  // namespace
+}  // namespace lx1::testing
