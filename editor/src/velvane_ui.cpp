@@ -280,8 +280,8 @@ void velvane_ui::build_panel(int index, CViewContainer& container, const panel_i
   pad_rect.offset(layout.dx, layout.top);
   pad_rect.makeIntegral();
 
-  auto pad = owned(
-      new CLXColorWheelXYPad(pad_rect, this, tag_of(layout.x_parameter), tag_of(layout.y_parameter), background));
+  auto pad =
+      owned(new CLXColorWheelXYPad(pad_rect, this, tag_of(layout.x_parameter), tag_of(layout.y_parameter), background));
   pad->setFrameColor(layout.colour);
   set_tooltip(*pad, language, layout.tooltip);
   pads[layout.slot] = pad.get();
@@ -315,8 +315,8 @@ void velvane_ui::build_panel(int index, CViewContainer& container, const panel_i
     if (callout.panel != layout.slot) continue;
     const CRect taken = make_callout_slider(container, pad_rect, callout.smoothness, "SMOOTHNESS",
                                             callout.smoothness_tooltip, range_slider, images, language);
-    make_callout_slider(container, taken, callout.saturation, "SATURATION", callout.saturation_tooltip, nullptr,
-                        images, language);
+    make_callout_slider(container, taken, callout.saturation, "SATURATION", callout.saturation_tooltip, nullptr, images,
+                        language);
   }
 }
 

@@ -255,7 +255,8 @@ TEST_F(view_test, host_change_of_the_bypass_redraws_the_whole_frame) {
   frame->addView(probe);
   frame->idle();
   probe->draws = 0;
-  auto bypass = std::dynamic_pointer_cast<cparameter_boolean_v1>(component->find_parameter(std::string("Global Bypass")));
+  auto bypass =
+      std::dynamic_pointer_cast<cparameter_boolean_v1>(component->find_parameter(std::string("Global Bypass")));
   bypass->set_typed_value(true, false);
   frame->idle();
   EXPECT_EQ(probe->draws, 0) << "a user change redraws only what shows it";

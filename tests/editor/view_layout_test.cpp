@@ -67,10 +67,9 @@ TEST_F(view_test, smallest_editor_has_preview_toolbar_and_scrolling_panel_column
   EXPECT_EQ(panel_container(*view)->getViewSize(), CRect(0, 0, 482, 760));
 
   // Panel titles come first in each panel, the callout captions after their sliders.
-  EXPECT_EQ(captions(*view),
-            (std::vector<std::string>{"MASTER", "SHADOWS", "SMOOTHNESS", "SATURATION", "HIGHLIGHTS", "SMOOTHNESS",
-                                      "SATURATION", "SKY", "GREENERY", "Skin", "Film Contrast", "MIDS", "SMOOTHNESS",
-                                      "SATURATION"}));
+  EXPECT_EQ(captions(*view), (std::vector<std::string>{"MASTER", "SHADOWS", "SMOOTHNESS", "SATURATION", "HIGHLIGHTS",
+                                                       "SMOOTHNESS", "SATURATION", "SKY", "GREENERY", "Skin",
+                                                       "Film Contrast", "MIDS", "SMOOTHNESS", "SATURATION"}));
 }
 
 TEST_F(view_test, frame_follows_preferred_size_and_ui_scale) {
@@ -120,7 +119,10 @@ TEST_F(view_test, pads_are_bound_to_their_two_parameters) {
       {velvane_ui::sky, "Sky Angle", "Sky Strength", {330, 458, 452, 580}, {87, 87, 87, 255}},
       {velvane_ui::greenery, "Greenery Angle", "Greenery Strength", {30, 458, 152, 580}, {87, 87, 87, 255}},
       {velvane_ui::skin, "Skin Angle", "Skin Tone Strength", {80, 620, 202, 742}, {124, 124, 124, 255}},
-      {velvane_ui::film_contrast, "Film Contrast Angle", "Film Contrast Strength", {280, 620, 402, 742},
+      {velvane_ui::film_contrast,
+       "Film Contrast Angle",
+       "Film Contrast Strength",
+       {280, 620, 402, 742},
        {124, 124, 124, 255}},
   };
   for (const auto& c : cases) {
@@ -245,7 +247,8 @@ TEST_F(view_test, opening_again_builds_one_fresh_control_set) {
 
 TEST_F(view_test, leaving_the_editor_switches_the_bypass_off) {
   open();
-  auto bypass = std::dynamic_pointer_cast<cparameter_boolean_v1>(component->find_parameter(std::string("Global Bypass")));
+  auto bypass =
+      std::dynamic_pointer_cast<cparameter_boolean_v1>(component->find_parameter(std::string("Global Bypass")));
   ASSERT_NE(bypass, nullptr);
   component->set_bypass(true);
   ASSERT_TRUE(bypass->get_typed_value());

@@ -60,21 +60,19 @@ TEST(view_random_look, sets_every_grading_parameter_in_table_order) {
 
 TEST(view_random_look, fixed_values_ranges_and_the_mids_hue) {
   const std::map<std::string, float> fixed = {
-      {"Master Hue", 0},         {"Master Chroma", 0},         {"Global Luminance", 0},
-      {"Highlights Hue", 0},     {"Highlights Chroma", 0},     {"Highlights Range", 0},
-      {"Highlights Lightness", 0}, {"Highlights Smoothness", 0}, {"Shadows Lightness", 0},
-      {"Mids Lightness", 0},     {"Shadows Range", 7},         {"Mids Range", 10},
+      {"Master Hue", 0},          {"Master Chroma", 0},    {"Global Luminance", 0},     {"Highlights Hue", 0},
+      {"Highlights Chroma", 0},   {"Highlights Range", 0}, {"Highlights Lightness", 0}, {"Highlights Smoothness", 0},
+      {"Shadows Lightness", 0},   {"Mids Lightness", 0},   {"Shadows Range", 7},        {"Mids Range", 10},
       {"Shadows Smoothness", 70}, {"Mids Smoothness", 100}};
   struct range {
     const char* name;
     float low, high;
   };
-  const range ranges[] = {{"Global Chroma", -100, 35},       {"Shadows Chroma", 0, 55},
-                          {"Shadows Saturation", -25, 25},   {"Mids Saturation", -25, 25},
-                          {"Highlights Saturation", -25, 25}, {"Skin Tone Brightness", -25, 25},
-                          {"Skin Tone Strength", -20, 20},   {"Film Contrast Strength", -70, 70},
-                          {"Protect Skin Tones", 0, 100},    {"Sky Strength", 0, 100},
-                          {"Greenery Strength", 0, 100}};
+  const range ranges[] = {
+      {"Global Chroma", -100, 35},     {"Shadows Chroma", 0, 55},           {"Shadows Saturation", -25, 25},
+      {"Mids Saturation", -25, 25},    {"Highlights Saturation", -25, 25},  {"Skin Tone Brightness", -25, 25},
+      {"Skin Tone Strength", -20, 20}, {"Film Contrast Strength", -70, 70}, {"Protect Skin Tones", 0, 100},
+      {"Sky Strength", 0, 100},        {"Greenery Strength", 0, 100}};
   int equal = 0, opposite = 0, negative_skin = 0, negative_film = 0;
   for (uint32_t seed = 0; seed < 2000; ++seed) {
     SCOPED_TRACE(seed);
@@ -130,7 +128,8 @@ TEST(view_random_look, draws_two_words_per_value_and_one_coin) {
 TEST_F(view_test, dice_click_makes_one_look_as_one_undo_step) {
   open();
   param("Highlights Chroma")->set_typed_value(30, false);
-  auto bypass = std::dynamic_pointer_cast<cparameter_boolean_v1>(component->find_parameter(std::string("Global Bypass")));
+  auto bypass =
+      std::dynamic_pointer_cast<cparameter_boolean_v1>(component->find_parameter(std::string("Global Bypass")));
   bypass->set_typed_value(true, false);
   component->clear_undo_history();
   const std::vector<uint8_t> before = component->save_state();

@@ -31,7 +31,8 @@ void draw_die(CDrawContext& c, const die& d, double ox, double oy, const CColor&
   // The outline with its corners cut, as a rounded body reads at this size.
   PointList outline;
   constexpr double k = 0.72;
-  for (const auto& p : {std::pair{-k, -1.0}, {k, -1.0}, {1.0, -k}, {1.0, k}, {k, 1.0}, {-k, 1.0}, {-1.0, k}, {-1.0, -k}})
+  for (const auto& p :
+       {std::pair{-k, -1.0}, {k, -1.0}, {1.0, -k}, {1.0, k}, {k, 1.0}, {-k, 1.0}, {-1.0, k}, {-1.0, -k}})
     outline.push_back(turned(at, p.first, p.second));
   c.setFillColor(body);
   c.setFrameColor(CColor(20, 20, 20, 255));
@@ -39,8 +40,8 @@ void draw_die(CDrawContext& c, const die& d, double ox, double oy, const CColor&
   c.drawPolygon(outline, kDrawFilledAndStroked);
 
   static const double spots[7][2] = {{0, 0}, {-0.5, -0.5}, {0.5, 0.5}, {0.5, -0.5}, {-0.5, 0.5}, {-0.5, 0}, {0.5, 0}};
-  static const int faces[7][7] = {{0}, {1, 0}, {2, 1, 2}, {3, 0, 1, 2}, {4, 1, 2, 3, 4}, {5, 0, 1, 2, 3, 4},
-                                  {6, 1, 2, 3, 4, 5, 6}};
+  static const int faces[7][7] = {
+      {0}, {1, 0}, {2, 1, 2}, {3, 0, 1, 2}, {4, 1, 2, 3, 4}, {5, 0, 1, 2, 3, 4}, {6, 1, 2, 3, 4, 5, 6}};
   const int* face = faces[d.face];
   c.setFillColor(pip);
   const double r = d.side * 0.085;
