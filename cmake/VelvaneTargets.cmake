@@ -40,7 +40,8 @@ function(velvane_deliverable target)
   foreach(sym ${D_EXPORTS})
     string(APPEND globals "    ${sym};\n")
   endforeach()
-  file(WRITE "${map}" "{\n  global:\n${globals}  local: *;\n};\n")
+  # Written only when it changes, so a configure does not relink the deliverable.
+  file(CONFIGURE OUTPUT "${map}" CONTENT "{\n  global:\n${globals}  local: *;\n};\n" @ONLY)
   get_filename_component(out_dir "${CMAKE_BINARY_DIR}/${D_OUTPUT}" DIRECTORY)
   get_filename_component(out_name "${D_OUTPUT}" NAME)
   set_target_properties(${target} PROPERTIES
@@ -48,7 +49,9 @@ function(velvane_deliverable target)
     LIBRARY_OUTPUT_DIRECTORY "${out_dir}"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS "${map}")
-  target_link_options(${target} PRIVATE "-Wl,--version-script=${map}" -Wl,--exclude-libs,ALL)
+  # The version script alone decides what is exported: --exclude-libs would also hide the
+  # factory that the deliverable exports from the engine's archive.
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${map}")
   if(NOT VELVANE_SANITIZE)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()

@@ -1,0 +1,247 @@
+#include "ofx_host_interface.h"
+
+#include <sodium.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "lx1/log.h"
+#include "lx1/utils.h"
+
+namespace lx1 {
+namespace {
+
+const ofx_suites& suites() { return ofx_host_suites(); }
+
+bool get_param(OfxParamSetHandle set, const std::string& name, OfxParamHandle& out) {
+  out = nullptr;
+  return suites().param->paramGetHandle(set, name.c_str(), &out, nullptr) == kOfxStatOK && out;
+}
+
+}  // namespace
+
+// German (1) when the user's locale is German, English (0) otherwise.
+int32_t ofx_host_interface::get_language() { return locale_language() == 1 ? 1 : chost_v1::get_language(); }
+
+native_window find_host_main_window() {
+  // No search for the host's window on Linux yet: the editor session that needs it comes
+  // with the editor. Tell the user, as when a search finds nothing.
+  get_utils().message_box_ok(nullptr, "Error", "Host main window not found!", "");
+  return nullptr;
+}
+
+bool ofx_host_interface::get_parent_window(native_window* out) {
+  native_window w = find_host_main_window();
+  if (!out || !w) return false;
+  *out = w;
+  return true;
+}
+
+void ofx_host_interface::notify(host_event event) {
+  if (event.event_type == event_parameter_changed) {
+    if (auto c = lock_component()) {
+      const int32_t n = c->get_parameter_count();
+      for (int32_t i = 0; i < n; ++i) {
+        auto p = c->get_parameter(i);
+        if (p && p->get_id() == event.parameter_id) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          changed_.insert(i);
+          break;
+        }
+      }
+    }
+  }
+  chost_v1::notify(std::move(event));
+}
+
+int32_t ofx_host_interface::pop_changed_parameter() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (changed_.empty()) return -1;
+  const int32_t index = *changed_.begin();
+  changed_.erase(changed_.begin());
+  return index;
+}
+
+void ofx_host_interface::push_changed_parameter(int32_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  changed_.insert(index);
+}
+
+bool ofx_host_interface::is_changed_parameter(int32_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return changed_.count(index) != 0;
+}
+
+OfxStatus SetAllParamsToComponent(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component,
+                                  double time) {
+  OfxParamSetHandle set = nullptr;
+  const OfxStatus status = suites().effect->getParamSet(handle, &set);
+  if (status != kOfxStatOK) return status;
+  auto* host = dynamic_cast<ofx_host_interface*>(component->get_host().get());
+  const int32_t n = component->get_parameter_count();
+  for (int32_t i = 0; i < n; ++i) {
+    auto p = component->get_parameter(i);
+    if (!p) continue;
+    // A value the host refused earlier is newer than the host's: write it, don't read over it.
+    if (host && host->is_changed_parameter(i)) continue;
+    OfxParamHandle ph = nullptr;
+    if (get_param(set, p->get_name(), ph)) read_param_value(p, ph, time);
+  }
+  write_changed_params(handle, component, std::nan(""));
+  return kOfxStatOK;
+}
+
+bool read_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamHandle handle, double time) {
+  const auto* ps = suites().param;
+  const bool now = std::isnan(time);
+  switch (parameter->get_type()) {
+    case vtype::continuous: {
+      auto* p = dynamic_cast<cparameter_continuous_v1*>(parameter.get());
+      if (!p) return false;
+      double v = 0;
+      if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK) return false;
+      p->set_typed_value(static_cast<float>(v), true);
+      return true;
+    }
+    case vtype::integral: {
+      auto* p = dynamic_cast<cparameter_integral_v1*>(parameter.get());
+      if (!p) return false;
+      int v = 0;
+      if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK) return false;
+      p->set_typed_value(static_cast<int32_t>(v), true);
+      return true;
+    }
+    case vtype::boolean: {
+      auto* p = dynamic_cast<cparameter_boolean_v1*>(parameter.get());
+      if (!p) return false;
+      int v = 0;
+      if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK) return false;
+      p->set_typed_value(v != 0, true);
+      return true;
+    }
+    case vtype::color: {
+      auto* p = dynamic_cast<cparameter_color_v1*>(parameter.get());
+      if (!p) return false;
+      double r = 0, g = 0, b = 0, a = 0;
+      if ((now ? ps->paramGetValue(handle, &r, &g, &b, &a) : ps->paramGetValueAtTime(handle, time, &r, &g, &b, &a)) !=
+          kOfxStatOK)
+        return false;
+      p->set_typed_value({static_cast<float>(a), static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)},
+                         true);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+OfxStatus write_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamHandle handle, double time) {
+  const auto* ps = suites().param;
+  unsigned int keys = 0;
+  if (ps->paramGetNumKeys(handle, &keys) != kOfxStatOK) keys = 0;
+  const bool at_time = keys != 0 && !std::isnan(time);
+  if (at_time) log("Setting keypoint, because parameter has keypoints activated!");
+  const value_record r = parameter->get_value();
+  switch (r.value_type) {
+    case vtype::continuous: {
+      const double v = r.value_f();
+      return at_time ? ps->paramSetValueAtTime(handle, time, v) : ps->paramSetValue(handle, v);
+    }
+    case vtype::integral: {
+      const int v = r.value_i();
+      return at_time ? ps->paramSetValueAtTime(handle, time, v) : ps->paramSetValue(handle, v);
+    }
+    case vtype::boolean: {
+      const int v = r.value_b() ? 1 : 0;
+      return at_time ? ps->paramSetValueAtTime(handle, time, v) : ps->paramSetValue(handle, v);
+    }
+    case vtype::color: {
+      const color4 c = r.value_c();
+      const double a = c[0], red = c[1], g = c[2], b = c[3];
+      return at_time ? ps->paramSetValueAtTime(handle, time, red, g, b, a) : ps->paramSetValue(handle, red, g, b, a);
+    }
+    default:
+      return kOfxStatErrValue;
+  }
+}
+
+OfxStatus write_changed_params(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component,
+                               double time) {
+  OfxParamSetHandle set = nullptr;
+  if (suites().effect->getParamSet(handle, &set) != kOfxStatOK) return kOfxStatErrValue;
+  auto* host = dynamic_cast<ofx_host_interface*>(component->get_host().get());
+  if (!host) return kOfxStatErrValue;
+  std::vector<int32_t> refused;
+  for (int32_t index = host->pop_changed_parameter(); index != -1; index = host->pop_changed_parameter()) {
+    auto p = component->get_parameter(index);
+    if (!p) continue;
+    OfxParamHandle ph = nullptr;
+    if (!get_param(set, p->get_name(), ph)) continue;
+    const OfxStatus status = write_param_value(p, ph, time);
+    if (status != kOfxStatOK) {
+      log("The host refused the value of \"{0}\" (status {1}); it is written again next time", p->get_name(), status);
+      refused.push_back(index);
+    }
+  }
+  for (int32_t index : refused) host->push_changed_parameter(index);
+  return kOfxStatOK;
+}
+
+std::string encode_state(const std::vector<uint8_t>& bytes) {
+  const size_t n = sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  std::string text(n, '\0');
+  sodium_bin2base64(text.data(), n, bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+bool decode_state(const std::string& text, std::vector<uint8_t>& out) {
+  out.assign(text.size() / 4 * 3, 0);
+  size_t length = 0;
+  if (out.empty() ||
+      sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      length == 0) {
+    out.clear();
+    return false;
+  }
+  out.resize(length);
+  return true;
+}
+
+OfxStatus SetStateVectorInComponent(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component) {
+  const auto* ps = suites().param;
+  OfxParamSetHandle set = nullptr;
+  OfxStatus status = suites().effect->getParamSet(handle, &set);
+  if (status != kOfxStatOK) return status;
+  OfxParamHandle ph = nullptr;
+  OfxPropertySetHandle props = nullptr;
+  status = ps->paramGetHandle(set, ofx_state_param_name, &ph, &props);
+  if (status != kOfxStatOK) return status;
+  status = ps->paramGetPropertySet(ph, &props);
+  if (status != kOfxStatOK) return status;
+  char* value = nullptr;
+  status = ps->paramGetValue(ph, &value);
+  if (status != kOfxStatOK) return status;
+  if (!value) return kOfxStatOK;
+  // The host's string lives only until our next OpenFX call: copy it first.
+  const std::string text(value);
+  std::vector<uint8_t> blob;
+  if (!decode_state(text, blob)) return kOfxStatErrUnknown;
+  component->load_state(blob, true);
+  return kOfxStatOK;
+}
+
+OfxStatus write_state_param(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component) {
+  const auto* ps = suites().param;
+  OfxParamSetHandle set = nullptr;
+  OfxStatus status = suites().effect->getParamSet(handle, &set);
+  if (status != kOfxStatOK) return status;
+  OfxParamHandle ph = nullptr;
+  status = ps->paramGetHandle(set, ofx_state_param_name, &ph, nullptr);
+  if (status != kOfxStatOK) return status;
+  const std::string text = encode_state(component->save_state());
+  return ps->paramSetValue(ph, text.c_str());
+}
+
+}  // namespace lx1

@@ -1,0 +1,278 @@
+#include "ofx_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "lx1/log.h"
+#include "ofx_host_interface.h"
+#include "ofx_pixels.h"
+
+namespace lx1 {
+namespace {
+
+const ofx_suites& suites() { return ofx_host_suites(); }
+
+// --- the pixel processor ----------------------------------------------------------------
+
+// NaN fails the first comparison and ends at 0. Written as two selects, which compile to
+// one max and one min instruction.
+inline float clamp01(float v) {
+  v = v > 0.0f ? v : 0.0f;
+  return v < 1.0f ? v : 1.0f;
+}
+
+template <int Bits>
+struct sample;
+template <>
+struct sample<8> {
+  using type = uint8_t;
+  static float read(type v) { return static_cast<float>(v) * (1.0f / 255.0f); }
+  static type write(float v) { return static_cast<type>(clamp01(v) * 255.0f + 0.5f); }
+};
+template <>
+struct sample<16> {
+  using type = uint16_t;
+  static float read(type v) { return static_cast<float>(v) * (1.0f / 65535.0f); }
+  static type write(float v) { return static_cast<type>(clamp01(v) * 65535.0f + 0.5f); }
+};
+template <>
+struct sample<32> {
+  using type = float;
+  static float read(type v) { return v; }
+  static type write(float v) { return v; }
+};
+
+// Address of (x, y): signed 64-bit arithmetic, so negative row bytes and large images work.
+inline unsigned char* pixel_at(const ofx_image_view& img, int x, int y, ptrdiff_t bytes_per_pixel) {
+  return img.data + static_cast<ptrdiff_t>(y - img.bounds.y1) * img.row_bytes +
+         static_cast<ptrdiff_t>(x - img.bounds.x1) * bytes_per_pixel;
+}
+
+template <int SrcBits, int DstBits>
+void grade_rows(const ofx_image_view* source, const ofx_image_view& output, icomponent_v1& component,
+                const OfxRectI& window) {
+  using S = sample<SrcBits>;
+  using D = sample<DstBits>;
+  constexpr ptrdiff_t src_pp = 4 * static_cast<ptrdiff_t>(sizeof(typename S::type));
+  constexpr ptrdiff_t dst_pp = 4 * static_cast<ptrdiff_t>(sizeof(typename D::type));
+  // Only pixels that exist in the output can be written.
+  const int y1 = std::max(window.y1, output.bounds.y1), y2 = std::min(window.y2, output.bounds.y2);
+  const int x1 = std::max(window.x1, output.bounds.x1), x2 = std::min(window.x2, output.bounds.x2);
+  for (int y = y1; y < y2; ++y) {
+    auto* out_row = reinterpret_cast<typename D::type*>(pixel_at(output, x1, y, dst_pp));
+    // The columns of this row that also have a source pixel.
+    int sx1 = x1, sx2 = x1;
+    if (source && y >= source->bounds.y1 && y < source->bounds.y2) {
+      sx1 = std::clamp(source->bounds.x1, x1, x2);
+      sx2 = std::clamp(source->bounds.x2, sx1, x2);
+    }
+    // No source pixel: transparent black, never whatever the output memory held.
+    for (int x = x1; x < sx1; ++x) std::memset(out_row + 4 * (x - x1), 0, dst_pp);
+    for (int x = sx2; x < x2; ++x) std::memset(out_row + 4 * (x - x1), 0, dst_pp);
+    if (sx1 >= sx2) continue;
+    const auto* in = reinterpret_cast<const typename S::type*>(pixel_at(*source, sx1, y, src_pp));
+    auto* out = out_row + 4 * (sx1 - x1);
+#if defined(LX_OFX_SIMD)
+    if constexpr (SrcBits == 32 && DstBits == 32) {
+      ofx_grade_float_row_sse(in, out, sx1, sx2, y, component);
+      continue;
+    }
+#endif
+    for (int x = sx1; x < sx2; ++x, in += 4, out += 4) {
+      const float4 c{clamp01(S::read(in[3])), clamp01(S::read(in[0])), clamp01(S::read(in[1])),
+                     clamp01(S::read(in[2]))};
+      float4 r;
+      component.transform_color(x, y, c, r);
+      out[0] = D::write(r.r);
+      out[1] = D::write(r.g);
+      out[2] = D::write(r.b);
+      out[3] = D::write(r.a);
+    }
+  }
+}
+
+template <int SrcBits>
+void grade_to(const ofx_image_view* source, const ofx_image_view& output, icomponent_v1& component,
+              const OfxRectI& window) {
+  switch (output.bits) {
+    case 8:
+      return grade_rows<SrcBits, 8>(source, output, component, window);
+    case 16:
+      return grade_rows<SrcBits, 16>(source, output, component, window);
+    default:
+      return grade_rows<SrcBits, 32>(source, output, component, window);
+  }
+}
+
+int depth_bits(const char* depth) {
+  if (!depth) return 0;
+  if (std::strcmp(depth, kOfxBitDepthByte) == 0) return 8;
+  if (std::strcmp(depth, kOfxBitDepthShort) == 0) return 16;
+  if (std::strcmp(depth, kOfxBitDepthFloat) == 0) return 32;
+  return 0;
+}
+
+// A fetched image, released on every path out of the render action.
+class held_image {
+ public:
+  held_image() = default;
+  held_image(const held_image&) = delete;
+  held_image& operator=(const held_image&) = delete;
+  ~held_image() { release(); }
+  OfxPropertySetHandle* out() { return &image_; }
+  OfxPropertySetHandle get() const { return image_; }
+  void release() {
+    if (image_) suites().effect->clipReleaseImage(image_);
+    image_ = nullptr;
+  }
+
+ private:
+  OfxPropertySetHandle image_ = nullptr;
+};
+
+}  // namespace
+
+ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& out) {
+  const auto* pr = suites().prop;
+  out = {};
+  int b[4] = {0, 0, 0, 0};
+  void* data = nullptr;
+  if (pr->propGetPointer(image, kOfxImagePropData, 0, &data) != kOfxStatOK || !data) return ofx_image_check::missing;
+  if (pr->propGetIntN(image, kOfxImagePropBounds, 4, b) != kOfxStatOK) return ofx_image_check::unusable;
+  char* depth = nullptr;
+  if (pr->propGetString(image, kOfxImageEffectPropPixelDepth, 0, &depth) != kOfxStatOK) depth = nullptr;
+  out.bits = depth_bits(depth);
+  if (out.bits == 0) {
+    log("Unsupported pixel depth {0}", depth ? depth : "(none)");
+    return ofx_image_check::unusable;
+  }
+  char* components = nullptr;
+  if (pr->propGetString(image, kOfxImageEffectPropComponents, 0, &components) == kOfxStatOK && components &&
+      std::strcmp(components, kOfxImageComponentRGBA) != 0) {
+    log("Unsupported image components {0}", components);
+    return ofx_image_check::unusable;
+  }
+  out.data = static_cast<unsigned char*>(data);
+  out.bounds = {b[0], b[1], b[2], b[3]};
+  const ptrdiff_t packed = static_cast<ptrdiff_t>(out.bits / 2) * std::max(0, b[2] - b[0]);
+  int row_bytes = 0;
+  if (pr->propGetInt(image, kOfxImagePropRowBytes, 0, &row_bytes) != kOfxStatOK) {
+    out.row_bytes = packed;
+  } else {
+    out.row_bytes = row_bytes;
+    // Rows that overlap cannot be walked without reading past a row's end.
+    if (std::abs(out.row_bytes) < packed) {
+      log("Image row bytes {0} are less than a row of {1} bytes", row_bytes, packed);
+      return ofx_image_check::unusable;
+    }
+  }
+  return ofx_image_check::usable;
+}
+
+void ofx_render_image(const ofx_image_view* source, const ofx_image_view& output,
+                      const std::shared_ptr<icomponent_v1>& component, const OfxRectI& window) {
+  const int w = window.x2 - window.x1;
+  const int h = window.y2 - window.y1;
+  if (w <= 0 || h <= 0) throw NoImageEx{};
+  log("Notify event_render_setup");
+  component->handle_event(host_event(event_render_setup, invalid_id));
+  log("OFX Render {0} {1} {2} ", w, h,
+      static_cast<uint32_t>(static_cast<uint32_t>(h) * 65536u + static_cast<uint32_t>(w % 32768) * 2u + 1u));
+  switch (source ? source->bits : 32) {
+    case 8:
+      grade_to<8>(source, output, *component, window);
+      break;
+    case 16:
+      grade_to<16>(source, output, *component, window);
+      break;
+    default:
+      grade_to<32>(source, output, *component, window);
+      break;
+  }
+  log("Notify event_render");
+  component->handle_event(host_event(event_render, invalid_id));
+  log("Notify event_render_setdown");
+  component->handle_event(host_event(event_render_setdown, invalid_id));
+}
+
+OfxStatus ofx_render(OfxImageEffectHandle handle, OfxPropertySetHandle in_args) {
+  const auto* pr = suites().prop;
+  const auto* fx = suites().effect;
+  OfxPropertySetHandle props = nullptr;
+  void* data = nullptr;
+  if (fx->getPropertySet(handle, &props) != kOfxStatOK ||
+      pr->propGetPointer(props, kOfxPropInstanceData, 0, &data) != kOfxStatOK)
+    data = nullptr;
+  const ofx_instance instance = ofx_registry().find(data);
+  if (!instance) {
+    if (data) log("Component not found! Instance data was {0}", data);
+    return kOfxStatFailed;
+  }
+  const std::shared_ptr<icomponent_v1>& component = instance.component;
+
+  OfxStatus status = kOfxStatOK;
+  double time = 0.0;
+  if (pr->propGetDouble(in_args, kOfxPropTime, 0, &time) != kOfxStatOK) time = 0.0;
+  int rw[4] = {0, 0, 0, 0};
+  if (pr->propGetIntN(in_args, kOfxImageEffectPropRenderWindow, 4, rw) != kOfxStatOK) rw[0] = rw[2] = 0;
+  const OfxRectI window{rw[0], rw[1], rw[2], rw[3]};
+
+  SetAllParamsToComponent(handle, component, time);
+
+  OfxImageClipHandle output_clip = nullptr, source_clip = nullptr;
+  if (fx->clipGetHandle(handle, kOfxImageEffectOutputClipName, &output_clip, nullptr) != kOfxStatOK)
+    output_clip = nullptr;
+  if (fx->clipGetHandle(handle, kOfxImageEffectSimpleSourceClipName, &source_clip, nullptr) != kOfxStatOK)
+    source_clip = nullptr;
+
+  held_image output_image, source_image;
+  try {
+    if (!output_clip) throw NoImageEx{};
+    const OfxStatus got = fx->clipGetImage(output_clip, time, nullptr, output_image.out());
+    if (got == kOfxStatErrMemory) return kOfxStatErrMemory;
+    if (got != kOfxStatOK || !output_image.get()) throw NoImageEx{};
+    ofx_image_view output;
+    if (ofx_describe_image(output_image.get(), output) != ofx_image_check::usable) throw NoImageEx{};
+    // Without a source image at this time the input is transparent black.
+    ofx_image_view source;
+    bool have_source = false;
+    if (source_clip) {
+      const OfxStatus s = fx->clipGetImage(source_clip, time, nullptr, source_image.out());
+      if (s == kOfxStatErrMemory) return kOfxStatErrMemory;
+      if (s == kOfxStatOK && source_image.get()) {
+        switch (ofx_describe_image(source_image.get(), source)) {
+          case ofx_image_check::usable:
+            have_source = true;
+            break;
+          case ofx_image_check::missing:
+            break;
+          case ofx_image_check::unusable:  // an error, not black
+            throw NoImageEx{};
+        }
+      } else if (s != kOfxStatFailed) {
+        throw NoImageEx{};
+      }
+    }
+    if (instance.data->open_gui_requested.exchange(false))
+      log("Open GUI requested: no editor in this build, rendering with the host's values");
+    ofx_render_image(have_source ? &source : nullptr, output, component, window);
+  } catch (const NoImageEx&) {
+    status = fx->abort(handle) ? kOfxStatOK : kOfxStatFailed;
+  } catch (const std::bad_alloc&) {
+    log("Exception: out of memory");
+    status = kOfxStatErrMemory;
+  } catch (const std::exception& e) {
+    const char* what = e.what();
+    log("Exception: {0}", what && *what ? what : "Unknown exception");
+    status = kOfxStatFailed;
+  }
+  source_image.release();
+  output_image.release();
+  return status;
+}
+
+}  // namespace lx1

@@ -1,0 +1,160 @@
+#include "png_io.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lx1::sim {
+namespace {
+
+struct file_closer {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+}  // namespace
+
+bool read_png(const std::string& path, rgba_picture& out, std::string& error) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) {
+    error = img.message;
+    return false;
+  }
+  const bool deep = (img.format & PNG_FORMAT_FLAG_LINEAR) != 0 || PNG_IMAGE_PIXEL_COMPONENT_SIZE(img.format) == 2;
+  // 16-bit files are read linear-coded by libpng's simplified API; keep their code values
+  // instead by reading them as plain 16-bit samples through the full API below.
+  if (deep) {
+    png_image_free(&img);
+    file_ptr f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+      error = "cannot open " + path;
+      return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+      png_destroy_read_struct(&png, &info, nullptr);
+      error = "out of memory";
+      return false;
+    }
+    std::vector<uint16_t> samples;
+    if (setjmp(png_jmpbuf(png))) {
+      png_destroy_read_struct(&png, &info, nullptr);
+      error = "corrupt PNG " + path;
+      return false;
+    }
+    png_init_io(png, f.get());
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+    png_set_swap(png);  // little-endian samples in memory
+    png_read_update_info(png, info);
+    const auto w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    samples.resize(size_t(w) * h * 4);
+    std::vector<png_bytep> rows(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(samples.data() + size_t(y) * w * 4);
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    out.bits = 16;
+    out.pixels.resize(samples.size());
+    for (size_t k = 0; k < samples.size(); ++k) out.pixels[k] = samples[k] / 65535.0f;
+    return true;
+  }
+  img.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, bytes.data(), 0, nullptr)) {
+    error = img.message;
+    png_image_free(&img);
+    return false;
+  }
+  out.width = static_cast<int>(img.width);
+  out.height = static_cast<int>(img.height);
+  out.bits = 8;
+  out.pixels.resize(bytes.size());
+  for (size_t k = 0; k < bytes.size(); ++k) out.pixels[k] = bytes[k] / 255.0f;
+  return true;
+}
+
+bool write_png(const std::string& path, const rgba_picture& picture, std::string& error) {
+  file_ptr f(std::fopen(path.c_str(), "wb"));
+  if (!f) {
+    error = "cannot create " + path;
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    error = "out of memory";
+    return false;
+  }
+  const bool deep = picture.bits == 16;
+  const size_t row_samples = size_t(picture.width) * 4;
+  std::vector<uint8_t> row(row_samples * (deep ? 2 : 1));
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    error = "cannot write " + path;
+    return false;
+  }
+  png_init_io(png, f.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
+               deep ? 16 : 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < picture.height; ++y) {
+    const float* src = picture.pixels.data() + size_t(y) * row_samples;
+    for (size_t k = 0; k < row_samples; ++k) {
+      const float v = std::isnan(src[k]) ? 0.0f : std::clamp(src[k], 0.0f, 1.0f);
+      if (deep) {
+        const auto s = static_cast<uint16_t>(std::lround(v * 65535.0f));
+        row[2 * k] = static_cast<uint8_t>(s >> 8);  // PNG stores big-endian samples
+        row[2 * k + 1] = static_cast<uint8_t>(s & 0xFF);
+      } else {
+        row[k] = static_cast<uint8_t>(std::lround(v * 255.0f));
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::FILE* raw = f.release();
+  if (std::ferror(raw) != 0 || std::fclose(raw) != 0) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<image_buffer> to_image(const rgba_picture& picture) {
+  auto img = image_buffer::make(kOfxBitDepthFloat, {0, 0, picture.width, picture.height});
+  for (int row = 0; row < picture.height; ++row) {
+    const int y = picture.height - 1 - row;
+    auto* dst = reinterpret_cast<float*>(img->at(0, y));
+    std::copy_n(picture.pixels.data() + size_t(row) * picture.width * 4, size_t(picture.width) * 4, dst);
+  }
+  return img;
+}
+
+rgba_picture from_image(const image_buffer& image, int bits) {
+  rgba_picture p;
+  p.width = image.width();
+  p.height = image.height();
+  p.bits = bits;
+  p.pixels.resize(size_t(p.width) * p.height * 4);
+  for (int row = 0; row < p.height; ++row) {
+    const int y = image.bounds.y1 + p.height - 1 - row;
+    for (int x = 0; x < p.width; ++x)
+      for (int c = 0; c < 4; ++c) p.pixels[(size_t(row) * p.width + x) * 4 + c] = image.get(image.bounds.x1 + x, y, c);
+  }
+  return p;
+}
+
+}  // namespace lx1::sim

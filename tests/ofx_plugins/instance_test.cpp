@@ -1,0 +1,108 @@
+// Instances: creation, the registry behind the instance-data pointer, "Open GUI", destroy.
+#include <set>
+
+#include "fixture.h"
+
+namespace lx1::sim {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class OfxInstance : public ofx_test {
+ protected:
+  void* instance_data(const std::shared_ptr<effect>& e) { return e->props->get_pointer(kOfxPropInstanceData); }
+  OfxStatus render(const std::shared_ptr<effect>& e) { return host.render(e, 0.0, {0, 0, 4, 3}); }
+};
+
+TEST_F(OfxInstance, InstancesAreIndependentAndOutliveEachOther) {
+  auto a = make_instance();
+  auto b = make_instance();
+  ASSERT_NE(instance_data(a), nullptr);
+  ASSERT_NE(instance_data(b), nullptr);
+  EXPECT_NE(instance_data(a), instance_data(b));
+  EXPECT_EQ(render(a), kOfxStatOK);
+  EXPECT_EQ(host.destroy(a), kOfxStatOK);
+  EXPECT_EQ(render(b), kOfxStatOK);
+  // A host that still sends actions for the destroyed instance gets refusals.
+  EXPECT_EQ(render(a), kOfxStatFailed);
+  EXPECT_EQ(host.destroy(a), kOfxStatOK);
+  EXPECT_EQ(host.destroy(b), kOfxStatOK);
+}
+
+TEST_F(OfxInstance, TokensOfOneSecondDiffer) {
+  ::testing::internal::CaptureStderr();
+  std::vector<std::shared_ptr<effect>> all;
+  for (int k = 0; k < 8; ++k) all.push_back(make_instance());
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  std::set<std::string> tokens;
+  for (size_t at = log.find("New component token is "); at != std::string::npos;
+       at = log.find("New component token is ", at + 1))
+    tokens.insert(log.substr(at, log.find('\n', at) - at));
+  EXPECT_EQ(tokens.size(), 8u);
+  for (auto& e : all) EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
+// The pointer the host hands back is checked against the registry before it is used.
+TEST_F(OfxInstance, ForeignInstanceDataIsRefused) {
+  auto e = make_instance();
+  void* real = instance_data(e);
+  int foreign[4] = {1, 2, 3, 4};
+  e->props->set_pointer(kOfxPropInstanceData, foreign);
+  EXPECT_EQ(render(e), kOfxStatFailed);
+  EXPECT_EQ(host.instance_changed(e, "Open GUI"), kOfxStatOK);
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+  EXPECT_EQ(foreign[0], 1);
+  e->props->set_pointer(kOfxPropInstanceData, real);
+  EXPECT_EQ(render(e), kOfxStatOK);
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
+TEST_F(OfxInstance, RefusedInstanceDataFailsCreation) {
+  auto e = host.new_instance();
+  host.inject("propSetPointer/" kOfxPropInstanceData, kOfxStatErrValue, 1);
+  EXPECT_EQ(host.create(e), kOfxStatFailed);
+  EXPECT_EQ(instance_data(e), nullptr);
+  e->find_clip("Source")->image = image_buffer::make(kOfxBitDepthFloat, {0, 0, 4, 3});
+  e->find_clip("Output")->image = image_buffer::make(kOfxBitDepthFloat, {0, 0, 4, 3});
+  EXPECT_EQ(render(e), kOfxStatFailed);
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
+TEST_F(OfxInstance, OpenGuiPressIsTakenUpByOneRender) {
+  auto e = make_instance();
+  EXPECT_EQ(host.instance_changed(e, "binaryStateParam"), kOfxStatOK);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(render(e), kOfxStatOK);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr("Open GUI requested")));
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(host.instance_changed(e, "Open GUI"), kOfxStatOK);
+  EXPECT_EQ(render(e), kOfxStatOK);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("Open GUI requested"));
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(render(e), kOfxStatOK);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr("Open GUI requested")));
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
+TEST_F(OfxInstance, InstanceChangedReturnsTheNameReadStatus) {
+  auto e = make_instance();
+  host.inject("propGetString/" kOfxPropName, kOfxStatErrUnknown, 1);
+  EXPECT_EQ(host.instance_changed(e, "Open GUI"), kOfxStatErrUnknown);
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
+// Creation goes on when the stored state or the host values cannot be read.
+TEST_F(OfxInstance, CreationSurvivesUnreadableStoredState) {
+  auto e = host.new_instance();
+  e->find_param("binaryStateParam")->text = "not Base64 at all";
+  host.inject("paramGetValue", kOfxStatErrBadHandle);
+  EXPECT_EQ(host.create(e), kOfxStatOK);
+  host.clear_injections();
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
+}  // namespace
+}  // namespace lx1::sim

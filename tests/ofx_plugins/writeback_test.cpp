@@ -1,0 +1,113 @@
+// Write-back of the values a component changed by itself, with the adapter linked in so the
+// test can make such a change (a host alone never causes one before the editor session).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ofx_globals.h"
+#include "ofx_host_interface.h"
+#include "ofx_sim_host.h"
+
+extern "C" OfxPlugin* OfxGetPlugin(int nth);
+
+namespace lx1::sim {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class OfxWriteBack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.attach(OfxGetPlugin(0))) << host.error();
+    ASSERT_TRUE(host.start());
+    e = host.new_instance();
+    ASSERT_EQ(host.create(e), kOfxStatOK);
+    e->find_clip("Source")->image = image_buffer::make(kOfxBitDepthFloat, {0, 0, 2, 2});
+    e->find_clip("Output")->image = image_buffer::make(kOfxBitDepthFloat, {0, 0, 2, 2});
+    component = ofx_registry().find(e->props->get_pointer(kOfxPropInstanceData)).component;
+    ASSERT_TRUE(component);
+    if (!component->find_parameter("Master Hue")) GTEST_SKIP() << "needs the colour engine's parameters";
+  }
+  void TearDown() override {
+    host.clear_injections();
+    if (e) {
+      EXPECT_EQ(host.destroy(e), kOfxStatOK);
+    }
+    EXPECT_THAT(host.violations(), IsEmpty());
+    EXPECT_THAT(host.unbalanced(), IsEmpty());
+  }
+  // A change the component makes itself (as the editor or its coupling would).
+  void change_in_component(const std::string& name, float v) {
+    auto p = component->find_parameter(name);
+    value_record r = p->get_value();
+    r.set_value_f(v);
+    p->set_value(r, false);
+  }
+  ofx_host host;
+  std::shared_ptr<effect> e;
+  std::shared_ptr<icomponent_v1> component;
+};
+
+TEST_F(OfxWriteBack, OwnChangesReachTheHostOnce) {
+  change_in_component("Master Hue", 77.0f);
+  ASSERT_EQ(host.render(e, 3.0, {0, 0, 2, 2}), kOfxStatOK);
+  auto p = e->find_param("Master Hue");
+  EXPECT_EQ(p->value, std::vector<double>{77.0});
+  EXPECT_EQ(p->writes, 1);
+  ASSERT_EQ(host.render(e, 3.0, {0, 0, 2, 2}), kOfxStatOK);
+  EXPECT_EQ(p->writes, 1);
+}
+
+// A parameter with keyframes is written as a key at the time, when there is one.
+TEST_F(OfxWriteBack, KeyframedParametersGetAKey) {
+  auto p = e->find_param("Master Hue");
+  p->keys[0.0] = {10.0};
+  change_in_component("Master Hue", 77.0f);
+  ASSERT_EQ(write_changed_params(e->handle(), component, 4.0), kOfxStatOK);
+  EXPECT_EQ(p->writes_at_time, 1);
+  EXPECT_EQ(p->keys.at(4.0), std::vector<double>{77.0});
+}
+
+TEST_F(OfxWriteBack, RefusedWriteIsLoggedAndRetried) {
+  change_in_component("Master Hue", 77.0f);
+  host.inject("paramSetValue/Master Hue", kOfxStatFailed, 1);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("refused the value of \"Master Hue\""));
+  auto p = e->find_param("Master Hue");
+  EXPECT_NE(p->value, std::vector<double>{77.0});
+  // The next render neither reads the host's older value over it nor forgets it.
+  ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
+  EXPECT_EQ(p->value, std::vector<double>{77.0});
+  EXPECT_EQ(component->find_parameter("Master Hue")->get_value().value_f(), 77.0f);
+}
+
+// The state parameter's text restores every value in another instance's component.
+TEST_F(OfxWriteBack, StateParameterRoundTrips) {
+  change_in_component("Master Hue", 77.0f);
+  change_in_component("Sky Strength", 42.5f);
+  ASSERT_EQ(write_state_param(e->handle(), component), kOfxStatOK);
+  const std::string text = e->find_param("binaryStateParam")->text;
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '=');  // 8 + 48 n bytes always end in one padding character
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+
+  auto other = host.new_instance();
+  ASSERT_EQ(host.create(other), kOfxStatOK);
+  auto copy = ofx_registry().find(other->props->get_pointer(kOfxPropInstanceData)).component;
+  ASSERT_TRUE(copy);
+  other->find_param("binaryStateParam")->text = text;
+  ASSERT_EQ(SetStateVectorInComponent(other->handle(), copy), kOfxStatOK);
+  ASSERT_EQ(copy->get_parameter_count(), component->get_parameter_count());
+  for (int32_t i = 0; i < component->get_parameter_count(); ++i) {
+    const value_record a = component->get_parameter(i)->get_value();
+    const value_record b = copy->get_parameter(i)->get_value();
+    EXPECT_EQ(std::memcmp(a.value, b.value, sizeof a.value), 0) << component->get_parameter(i)->get_name();
+  }
+  EXPECT_EQ(host.destroy(other), kOfxStatOK);
+}
+
+}  // namespace
+}  // namespace lx1::sim
