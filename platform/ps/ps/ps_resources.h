@@ -69,7 +69,8 @@ inline std::vector<uint8_t> pipl_to_bytes(const std::vector<pipl_property>& prop
   out.u16(0).u32(uint32_t(properties.size()));
   for (const auto& p : properties) {
     const size_t padded = (p.data.size() + 3) / 4 * 4;
-    out.code(p.vendor).code(p.key).u32(0).u32(uint32_t(padded)).bytes(p.data).pad_to(4);
+    out.code(p.vendor).code(p.key).u32(0).u32(uint32_t(padded)).bytes(p.data);
+    for (size_t i = p.data.size(); i < padded; ++i) out.u8(0);
   }
   return out.data();
 }
