@@ -21,6 +21,13 @@ namespace {
 
 ps_host* g_active = nullptr;
 
+// Photoshop keeps a filter's data slot for the life of the process, even past unloading it;
+// the filter never frees what it keeps there.
+std::vector<intptr_t>& retired_data_slots() {
+  static auto* slots = new std::vector<intptr_t>;  // never destroyed, so still reachable at exit
+  return *slots;
+}
+
 struct port_rec {
   int channel = 0;  // -1: the selection
 };
@@ -616,6 +623,7 @@ ps_host::ps_host() {
 }
 
 ps_host::~ps_host() {
+  if (data_slot_) retired_data_slots().push_back(data_slot_);
   module_.close();
   for (auto* h : handles_) delete h;
   for (void* d : descriptors_) delete static_cast<action_rec*>(d);
@@ -660,6 +668,7 @@ bool ps_host::restart() {
   for (auto it = registry.begin(); it != registry.end();) it = it->second.persistent ? std::next(it) : registry.erase(it);
   if (filter_.parameters) ps_callbacks::dispose_handle(filter_.parameters);
   filter_.parameters = nullptr;
+  if (data_slot_) retired_data_slots().push_back(data_slot_);
   data_slot_ = 0;
   module_.close();
   main_ = nullptr;
