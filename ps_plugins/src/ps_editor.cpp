@@ -20,6 +20,12 @@ bool run_modal_editor(plugin_globals& g) {
     ps_set_result(g, ps::err::nil_handle);
     return false;
   }
+  return ps_editor_session(g, *c, *host);
+}
+
+bool ps_editor_session(plugin_globals& g, icomponent_v1& component, ps_host_interface& host_object) {
+  icomponent_v1* c = &component;
+  ps_host_interface* host = &host_object;
   const std::string title = c->get_vendor() + " - " + c->get_name();
   const std::shared_ptr<iview_v1> view = c->create_view();
   if (!view) {
