@@ -23,7 +23,9 @@ std::shared_ptr<lx1::icomponent_v1> probe_of(ps_host& host) {
   auto make = reinterpret_cast<factory>(host.symbol("create_ccomponent"));
   std::shared_ptr<lx1::icomponent_v1> c(make());
   c->set_host(std::make_shared<lx1::chost_v1>(c));
-  for (auto [name, v] : {std::pair{"Master Hue", 30.0f}, {"Master Chroma", 40.0f}, {"Global Luminance", 10.0f},
+  for (auto [name, v] : {std::pair{"Master Hue", 30.0f},
+                         {"Master Chroma", 40.0f},
+                         {"Global Luminance", 10.0f},
                          {"Film Contrast Strength", 50.0f}}) {
     auto p = c->find_parameter(name);
     lx1::value_record r = p->get_value();
@@ -35,9 +37,8 @@ std::shared_ptr<lx1::icomponent_v1> probe_of(ps_host& host) {
 
 void set_counters(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
-  state.counters["ns_per_pixel"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * width * height * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * width * height * 1e-9,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_FilterRun(benchmark::State& state) {

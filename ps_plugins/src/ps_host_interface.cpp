@@ -438,7 +438,8 @@ bool ps_host_interface::write_output(plugin_globals& g) {
     }
     for (int64_t y = 0; y < H; ++y) {
       float4* row = pixel_row(*output_, uint64_t(y));
-      for (int64_t x = 0; x < W; ++x) value_to_sample(component(row[x], which), buffer.data(), size_t(y * W + x), depth);
+      for (int64_t x = 0; x < W; ++x)
+        value_to_sample(component(row[x], which), buffer.data(), size_t(y * W + x), depth);
     }
     ps::rect32 area = bounds;
     const ps::pixel_memory_desc memory{buffer.data(), int32_t(W * depth), depth, 0, depth};

@@ -1,12 +1,13 @@
 // The filter's PiPL and scripting terminology. On Windows they are resources of the DLL; this
 // build hands the same bytes out through PluginResource, the stand-in for the resource section.
+#include "ps/ps_resources.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "effect/parameter_names.h"
 #include "lx1/ids.h"
-#include "ps/ps_resources.h"
 #include "ps_scripting.h"
 
 namespace lx1 {
@@ -33,7 +34,10 @@ std::vector<uint8_t> make_pipl() {
       property("vers", rb().u32(0x00040000)),
       property("cmpt", rb().u32(0x00160002).cstring("Velvane")),
       property("8664", rb().cstring("PluginMain")),
-      property("hstm", rb().u32(0).code(suite_code).code(suite_code).u16(uint16_t(ps::aete_resource_id))
+      property("hstm", rb().u32(0)
+                           .code(suite_code)
+                           .code(suite_code)
+                           .u16(uint16_t(ps::aete_resource_id))
                            .cstring(ps_filter_identifier)),
       property("mode", rb().u8(0x10).u8(0x00)),
       property("enbl", rb().pstring("in (PSHOP_ImageMode, RGBMode, RGB48Mode) ||PSHOP_ImageDepth == 16")),
@@ -44,8 +48,17 @@ std::vector<uint8_t> make_pipl() {
 }
 
 std::vector<uint8_t> make_aete() {
-  ps::aete_event event{"Velvane", "Velvane Plugin - Photoshop", suite_code, suite_code, make_four_cc("null"), "", 0,
-                       make_four_cc("#ImR"), "", 0xB000, {}};
+  ps::aete_event event{"Velvane",
+                       "Velvane Plugin - Photoshop",
+                       suite_code,
+                       suite_code,
+                       make_four_cc("null"),
+                       "",
+                       0,
+                       make_four_cc("#ImR"),
+                       "",
+                       0xB000,
+                       {}};
   // Every parameter but the hidden "Global Bypass", in list order.
   for (std::string_view name : velvane_parameter_names) {
     if (name == "Global Bypass") continue;

@@ -20,9 +20,7 @@ constexpr int32_t enumerated_span = 14;  // 'PRV0' .. 'PRVE'
 // A stored state larger than this is not ours.
 constexpr int32_t largest_state = 16 * 1024 * 1024;
 
-ps::four_cc enumerated_code(int32_t index) {
-  return ps::make_four_cc("PRV0") - '0' + uint8_t(key_alphabet[index]);
-}
+ps::four_cc enumerated_code(int32_t index) { return ps::make_four_cc("PRV0") - '0' + uint8_t(key_alphabet[index]); }
 
 // The index of 'PRV0' .. 'PRVE'; -1 for any other code.
 int32_t enumerated_index(ps::four_cc code) {
@@ -35,7 +33,8 @@ int32_t enumerated_index(ps::four_cc code) {
 template <typename Suite>
 class suite_lease {
  public:
-  suite_lease(const ps::sp_basic_suite* sp, const char* name, int32_t version) : sp_(sp), name_(name), version_(version) {
+  suite_lease(const ps::sp_basic_suite* sp, const char* name, int32_t version)
+      : sp_(sp), name_(name), version_(version) {
     const void* s = nullptr;
     error_ = sp && sp->acquire_suite ? sp->acquire_suite(name, version, &s) : ps::err::host_insufficient;
     if (error_ == 0 && !s) error_ = ps::err::host_insufficient;
@@ -87,11 +86,11 @@ ps::descriptor_parameters* available_descriptor(plugin_globals& g) {
   if (!r || r->version != 0 || r->count < 18 || !w || w->version != 0 || w->count <= 15) return nullptr;
   const bool all = r->open && r->close && r->get_key && r->get_integer && r->get_float && r->get_unit_float &&
                    r->get_boolean && r->get_text && r->get_alias && r->get_enumerated && r->get_class &&
-                   r->get_simple_reference && r->get_object && r->get_count && r->get_string &&
-                   r->get_pinned_integer && r->get_pinned_float && r->get_pinned_unit_float && w->open && w->close &&
-                   w->put_integer && w->put_float && w->put_unit_float && w->put_boolean && w->put_text &&
-                   w->put_alias && w->put_enumerated && w->put_class && w->put_simple_reference && w->put_object &&
-                   w->put_count && w->put_string && w->put_scoped_class && w->put_scoped_object;
+                   r->get_simple_reference && r->get_object && r->get_count && r->get_string && r->get_pinned_integer &&
+                   r->get_pinned_float && r->get_pinned_unit_float && w->open && w->close && w->put_integer &&
+                   w->put_float && w->put_unit_float && w->put_boolean && w->put_text && w->put_alias &&
+                   w->put_enumerated && w->put_class && w->put_simple_reference && w->put_object && w->put_count &&
+                   w->put_string && w->put_scoped_class && w->put_scoped_object;
   return all && handle_procs_of(g) ? dp : nullptr;
 }
 
@@ -263,8 +262,7 @@ bool hex_decode_state(plugin_globals& g, ps::handle text, std::vector<uint8_t>& 
     return false;
   }
   bytes.resize(size_t(size) / 2);
-  for (size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = uint8_t(digit_value(p[2 * i]) * 16 + digit_value(p[2 * i + 1]));
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(digit_value(p[2 * i]) * 16 + digit_value(p[2 * i + 1]));
   h->unlock_handle(text);
   return true;
 }
@@ -277,7 +275,7 @@ int32_t load_state_from_registry(plugin_globals&) {
   icomponent_v1* c = ps_get_component();
   if (!c) return ps::err::bad_parameters;
   suite_lease<ps::descriptor_registry_suite> registry(sp, ps::descriptor_registry_suite_name,
-                                                       ps::descriptor_registry_suite_version);
+                                                      ps::descriptor_registry_suite_version);
   if (registry.error()) return registry.error();
   suite_lease<ps::action_descriptor_suite> actions(sp, ps::action_descriptor_suite_name,
                                                    ps::action_descriptor_suite_version);
@@ -305,7 +303,7 @@ int32_t save_state_to_registry(plugin_globals&) {
   const ps::sp_basic_suite* sp = ps_sp_basic();
   if (!sp) return ps::err::host_insufficient;
   suite_lease<ps::descriptor_registry_suite> registry(sp, ps::descriptor_registry_suite_name,
-                                                       ps::descriptor_registry_suite_version);
+                                                      ps::descriptor_registry_suite_version);
   if (registry.error()) return registry.error();
   suite_lease<ps::action_descriptor_suite> actions(sp, ps::action_descriptor_suite_name,
                                                    ps::action_descriptor_suite_version);

@@ -40,14 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
                      ps::err::host_insufficient, ps::selector::prepare, false},
         failure_case{"no_property_suite", [](ps_host& h) { h.fail.missing_suites = {ps::property_suite_name}; },
                      ps::err::exception, ps::selector::start, false},
-        failure_case{"property_error", [](ps_host& h) { h.fail.property_error = -25; }, -25, ps::selector::start, false},
+        failure_case{"property_error", [](ps_host& h) { h.fail.property_error = -25; }, -25, ps::selector::start,
+                     false},
         failure_case{"no_registry_suite",
                      [](ps_host& h) { h.fail.missing_suites = {ps::descriptor_registry_suite_name}; },
                      ps::err::bad_parameters, ps::selector::start, false},
         failure_case{"registry_error", [](ps_host& h) { h.fail.registry_get_error = -1; }, ps::err::bad_parameters,
                      ps::selector::start, false},
-        failure_case{"no_parameters_handle", [](ps_host& h) { h.fail.new_handle_fails = true; },
-                     ps::err::memory_full, ps::selector::prepare, false},
+        failure_case{"no_parameters_handle", [](ps_host& h) { h.fail.new_handle_fails = true; }, ps::err::memory_full,
+                     ps::selector::prepare, false},
         failure_case{"can_read_error", [](ps_host& h) { h.fail.can_read_error = -1; }, ps::err::host_insufficient,
                      ps::selector::start, false},
         failure_case{"unreadable_port", [](ps_host& h) { h.fail.port_unreadable = true; }, ps::err::host_insufficient,
@@ -62,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                      ps::selector::start, false},
         failure_case{"write_error", [](ps_host& h) { h.fail.write_error = -1; }, ps::err::host_insufficient,
                      ps::selector::start, false},
-        failure_case{"foreign_channel_type", [](ps_host& h) { h.document.channel_types = {1, 9, 3}; },
+        failure_case{"foreign_channel_type",
+                     [](ps_host& h) {
+                       h.document.channel_types = {1, 9, 3};
+                     },
                      ps::err::bad_channel, ps::selector::start, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -76,9 +76,7 @@ ps_document expected_grading(icomponent_v1& probe, const ps_document& original) 
   probe.handle_event(host_event(event_render_setup, invalid_id));
   ps_document out = original;
   const bool deep = original.depth == 16;
-  auto value = [&](uint32_t s) {
-    return deep ? float(int32_t(s) * 10 - 5) / 327675.0f : float(s) / 255.0f;
-  };
+  auto value = [&](uint32_t s) { return deep ? float(int32_t(s) * 10 - 5) / 327675.0f : float(s) / 255.0f; };
   auto sample = [&](float v) -> uint16_t {
     float s = deep ? (v * 327675.0f + 5.0f) * 0.1f : v * 255.0f;
     const float top = deep ? 32768.0f : 255.0f;
@@ -88,7 +86,9 @@ ps_document expected_grading(icomponent_v1& probe, const ps_document& original) 
   };
   for (int32_t y = 0; y < original.height; ++y)
     for (int32_t x = 0; x < original.width; ++x) {
-      const float mw = original.has_selection ? float(original.selection[size_t(y) * size_t(original.width) + size_t(x)]) / 255.0f : 1.0f;
+      const float mw = original.has_selection
+                           ? float(original.selection[size_t(y) * size_t(original.width) + size_t(x)]) / 255.0f
+                           : 1.0f;
       ps_document& o = out;
       float4 in{mw, value(original.channels[0][size_t(y) * size_t(original.width) + size_t(x)]),
                 value(original.channels[1][size_t(y) * size_t(original.width) + size_t(x)]),

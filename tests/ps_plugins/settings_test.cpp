@@ -78,7 +78,8 @@ TEST_F(ps_test, ReplayWithoutDialogGradesWithTheRecordedSettings) {
   set_registry_state(tinted_state(host, 250.0f));
   const ps_document original = make_document(8, 6, 16, 5);
   host.document = original;
-  const ps_outcome replay = host.run({.descriptor = true, .play_info = ps::play::dialog_dont_display, .replay = &action});
+  const ps_outcome replay =
+      host.run({.descriptor = true, .play_info = ps::play::dialog_dont_display, .replay = &action});
   ASSERT_EQ(replay.result, 0);
   auto probe = make_probe(host);
   tint(*probe, 40.0f);
@@ -88,8 +89,8 @@ TEST_F(ps_test, ReplayWithoutDialogGradesWithTheRecordedSettings) {
 TEST_F(ps_test, ReplayedParameterItemsApplyWithoutTheStateText) {
   host.document = make_document(4, 4, 8);
   ps_descriptor action = host.run(record).recorded;
-  action.pop_back();                 // no LxSt
-  action[1].f = 55.0;                // "Master Chroma"
+  action.pop_back();   // no LxSt
+  action[1].f = 55.0;  // "Master Chroma"
   const ps_document original = make_document(5, 5, 8, 9);
   host.document = original;
   const ps_outcome out = host.run({.descriptor = true, .replay = &action});
@@ -121,19 +122,19 @@ TEST_P(malformed_text, IsRefusedWithoutHarm) {
   EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    texts, malformed_text,
-    ::testing::Values(bad_text_case{"empty", ""}, bad_text_case{"odd", "7331766"},
-                      bad_text_case{"not_hex", std::string(3184, 'z')},
-                      bad_text_case{"short_state", "73317663210000000000"},
-                      bad_text_case{"foreign_magic", "00112233445566778899aabbccddeeff"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(texts, malformed_text,
+                         ::testing::Values(bad_text_case{"empty", ""}, bad_text_case{"odd", "7331766"},
+                                           bad_text_case{"not_hex", std::string(3184, 'z')},
+                                           bad_text_case{"short_state", "73317663210000000000"},
+                                           bad_text_case{"foreign_magic", "00112233445566778899aabbccddeeff"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ps_test, PlayInformationDecidesWhetherTheEditorIsAsked) {
   // Without an editor view a dialog request still grades; the flag is cleared afterwards, so
   // a dialog-less action run right after needs no editor either.
   host.document = make_document(4, 4, 8);
-  EXPECT_EQ(host.run({.parameters_selector = true, .descriptor = true, .play_info = ps::play::dialog_display}).result, 0);
+  EXPECT_EQ(host.run({.parameters_selector = true, .descriptor = true, .play_info = ps::play::dialog_display}).result,
+            0);
   EXPECT_EQ(host.run({.descriptor = true, .play_info = ps::play::dialog_silent}).result, 0);
 }
 
@@ -159,12 +160,13 @@ TEST_P(malformed_registry, FailsTheStartWithoutTouchingPixels) {
   EXPECT_EQ(host.document.channels, original.channels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    entries, malformed_registry,
-    ::testing::Values(bad_registry_case{"empty", {}, false}, bad_registry_case{"header_only", {0x73, 0x31, 0x76, 0x63, 1, 0, 0, 0}, false},
-                      bad_registry_case{"foreign_magic", std::vector<uint8_t>(100, 0xAB), false},
-                      bad_registry_case{"no_psc1", {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(entries, malformed_registry,
+                         ::testing::Values(bad_registry_case{"empty", {}, false},
+                                           bad_registry_case{
+                                               "header_only", {0x73, 0x31, 0x76, 0x63, 1, 0, 0, 0}, false},
+                                           bad_registry_case{"foreign_magic", std::vector<uint8_t>(100, 0xAB), false},
+                                           bad_registry_case{"no_psc1", {}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lx1::sim

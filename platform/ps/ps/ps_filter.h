@@ -8,9 +8,9 @@ namespace ps {
 
 // --- basic types ------------------------------------------------------------------------
 
-using os_err = int16_t;   // a selector's result
-using sp_err = int32_t;   // a suite function's result
-using four_cc = uint32_t; // first character in the most significant byte
+using os_err = int16_t;    // a selector's result
+using sp_err = int32_t;    // a suite function's result
+using four_cc = uint32_t;  // first character in the most significant byte
 
 constexpr four_cc make_four_cc(const char (&s)[5]) {
   return (four_cc(uint8_t(s[0])) << 24) | (four_cc(uint8_t(s[1])) << 16) | (four_cc(uint8_t(s[2])) << 8) |
@@ -80,8 +80,8 @@ struct read_channel_desc {
   const read_channel_desc* next;
   channel_port port;
   rect32 bounds;
-  int32_t depth;        // bits per sample
-  int16_t channel_type; // 1..3 red, green, blue; 4 transparency; 5..7 layer-mask colours
+  int32_t depth;         // bits per sample
+  int16_t channel_type;  // 1..3 red, green, blue; 4 transparency; 5..7 layer-mask colours
   const char* name;
 };
 

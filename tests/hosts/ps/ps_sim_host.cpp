@@ -189,7 +189,10 @@ struct ps_callbacks {
     ps_document& d = H().document;
     if (!p || !rect || !s) return bad_parameter;
     const int ch = port_of(p)->channel;
-    if (ch >= 0) ++H().channel_reads_[ch]; else ++H().selection_reads_;
+    if (ch >= 0)
+      ++H().channel_reads_[ch];
+    else
+      ++H().selection_reads_;
     if (ps::sp_err e = read_error_for(ch)) return e;
     const ps::rect32 src = s->source, dst = s->destination;
     const int32_t sw = src.right - src.left, sh = src.bottom - src.top;
@@ -530,45 +533,46 @@ R unused_read(A...) {
   return ps_callbacks::r_unused();
 }
 
-ps::write_descriptor_procs g_write_procs{0,
-                                         ps::write_descriptor_procs_count,
-                                         ps_callbacks::w_open,
-                                         ps_callbacks::w_close,
-                                         ps_callbacks::w_integer,
-                                         ps_callbacks::w_float,
-                                         unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, ps::four_cc, const double*>,
-                                         ps_callbacks::w_boolean,
-                                         ps_callbacks::w_text,
-                                         unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, ps::handle>,
-                                         ps_callbacks::w_enumerated,
-                                         unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, ps::four_cc>,
-                                         unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, const void*>,
-                                         ps_callbacks::w_object,
-                                         unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, uint32_t>,
-                                         unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, const unsigned char*>,
-                                         unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, ps::four_cc>,
-                                         unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, ps::four_cc, ps::handle>};
-ps::read_descriptor_procs g_read_procs{0,
-                                       ps::read_descriptor_procs_count,
-                                       ps_callbacks::r_open,
-                                       ps_callbacks::r_close,
-                                       ps_callbacks::r_key,
-                                       ps_callbacks::r_integer,
-                                       ps_callbacks::r_float,
-                                       unused_read<ps::os_err, ps::read_descriptor, ps::four_cc*, double*>,
-                                       ps_callbacks::r_boolean,
-                                       ps_callbacks::r_text,
-                                       unused_read<ps::os_err, ps::read_descriptor, ps::handle*>,
-                                       ps_callbacks::r_enumerated,
-                                       unused_read<ps::os_err, ps::read_descriptor, ps::four_cc*>,
-                                       unused_read<ps::os_err, ps::read_descriptor, void*>,
-                                       ps_callbacks::r_object,
-                                       unused_read<ps::os_err, ps::read_descriptor, uint32_t*>,
-                                       unused_read<ps::os_err, ps::read_descriptor, unsigned char*>,
-                                       unused_read<ps::os_err, ps::read_descriptor, int32_t, int32_t, int32_t*>,
-                                       unused_read<ps::os_err, ps::read_descriptor, const double*, const double*, double*>,
-                                       unused_read<ps::os_err, ps::read_descriptor, const double*, const double*,
-                                                   ps::four_cc*, double*>};
+ps::write_descriptor_procs g_write_procs{
+    0,
+    ps::write_descriptor_procs_count,
+    ps_callbacks::w_open,
+    ps_callbacks::w_close,
+    ps_callbacks::w_integer,
+    ps_callbacks::w_float,
+    unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, ps::four_cc, const double*>,
+    ps_callbacks::w_boolean,
+    ps_callbacks::w_text,
+    unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, ps::handle>,
+    ps_callbacks::w_enumerated,
+    unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, ps::four_cc>,
+    unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, const void*>,
+    ps_callbacks::w_object,
+    unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, uint32_t>,
+    unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, const unsigned char*>,
+    unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, ps::four_cc>,
+    unused_write<ps::os_err, ps::write_descriptor, ps::four_cc, ps::four_cc, ps::handle>};
+ps::read_descriptor_procs g_read_procs{
+    0,
+    ps::read_descriptor_procs_count,
+    ps_callbacks::r_open,
+    ps_callbacks::r_close,
+    ps_callbacks::r_key,
+    ps_callbacks::r_integer,
+    ps_callbacks::r_float,
+    unused_read<ps::os_err, ps::read_descriptor, ps::four_cc*, double*>,
+    ps_callbacks::r_boolean,
+    ps_callbacks::r_text,
+    unused_read<ps::os_err, ps::read_descriptor, ps::handle*>,
+    ps_callbacks::r_enumerated,
+    unused_read<ps::os_err, ps::read_descriptor, ps::four_cc*>,
+    unused_read<ps::os_err, ps::read_descriptor, void*>,
+    ps_callbacks::r_object,
+    unused_read<ps::os_err, ps::read_descriptor, uint32_t*>,
+    unused_read<ps::os_err, ps::read_descriptor, unsigned char*>,
+    unused_read<ps::os_err, ps::read_descriptor, int32_t, int32_t, int32_t*>,
+    unused_read<ps::os_err, ps::read_descriptor, const double*, const double*, double*>,
+    unused_read<ps::os_err, ps::read_descriptor, const double*, const double*, ps::four_cc*, double*>};
 
 struct suite_entry {
   const char* name;
@@ -665,7 +669,8 @@ bool ps_host::load(const std::string& path) {
 }
 
 bool ps_host::restart() {
-  for (auto it = registry.begin(); it != registry.end();) it = it->second.persistent ? std::next(it) : registry.erase(it);
+  for (auto it = registry.begin(); it != registry.end();)
+    it = it->second.persistent ? std::next(it) : registry.erase(it);
   if (filter_.parameters) ps_callbacks::dispose_handle(filter_.parameters);
   filter_.parameters = nullptr;
   if (data_slot_) retired_data_slots().push_back(data_slot_);
@@ -686,9 +691,14 @@ void ps_host::sync_document_desc() {
     c.channel_type = i < document.channel_types.size() ? document.channel_types[i] : int16_t(i + 1);
     c.name = "channel";
   }
-  selection_desc_ = {nullptr, reinterpret_cast<ps::channel_port>(&g_selection_port),
-                     {0, 0, document.height, document.width}, 8, 0, "selection"};
-  doc_desc_ = {0, 1, document.mode, document.depth, {0, 0, document.height, document.width},
+  selection_desc_ = {
+      nullptr,    reinterpret_cast<ps::channel_port>(&g_selection_port), {0, 0, document.height, document.width}, 8, 0,
+      "selection"};
+  doc_desc_ = {0,
+               1,
+               document.mode,
+               document.depth,
+               {0, 0, document.height, document.width},
                channel_descs_.empty() ? nullptr : channel_descs_.data(),
                document.has_selection ? &selection_desc_ : nullptr};
 }
@@ -765,7 +775,8 @@ ps_outcome ps_host::run(const ps_run& how) {
 std::vector<std::string> ps_host::leaks() const {
   std::vector<std::string> out;
   for (auto* h : handles_)
-    if (reinterpret_cast<ps::handle>(h) != filter_.parameters) out.push_back(fmt::format("a handle of {0} bytes", h->bytes.size()));
+    if (reinterpret_cast<ps::handle>(h) != filter_.parameters)
+      out.push_back(fmt::format("a handle of {0} bytes", h->bytes.size()));
   if (!descriptors_.empty()) out.push_back(fmt::format("{0} action descriptors", descriptors_.size()));
   if (!writers_.empty()) out.push_back(fmt::format("{0} write descriptors", writers_.size()));
   if (!readers_.empty()) out.push_back(fmt::format("{0} read descriptors", readers_.size()));

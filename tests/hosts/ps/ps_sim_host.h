@@ -36,15 +36,17 @@ using ps_descriptor = std::vector<ps_item>;
 struct ps_document {
   int32_t width = 0;
   int32_t height = 0;
-  int32_t depth = 8;  // 8 or 16; 16-bit white is 32768
-  int32_t mode = 3;   // 3 RGB colour, 16 RGB 48-bit
+  int32_t depth = 8;                            // 8 or 16; 16-bit white is 32768
+  int32_t mode = 3;                             // 3 RGB colour, 16 RGB 48-bit
   std::vector<std::vector<uint16_t>> channels;  // red, green, blue samples, row by row
   std::vector<int16_t> channel_types{1, 2, 3};
   bool has_selection = false;
   std::vector<uint8_t> selection;  // 8-bit selection weights
 
   static ps_document make(int32_t width, int32_t height, int32_t depth);
-  uint16_t& at(int channel, int32_t x, int32_t y) { return channels[size_t(channel)][size_t(y) * size_t(width) + size_t(x)]; }
+  uint16_t& at(int channel, int32_t x, int32_t y) {
+    return channels[size_t(channel)][size_t(y) * size_t(width) + size_t(x)];
+  }
 };
 
 // Failures the host can report.
@@ -54,13 +56,13 @@ struct ps_failures {
   ps::sp_err can_read_error = 0;
   bool port_unreadable = false;
   bool port_unwritable = false;
-  ps::sp_err read_error = 0;           // ReadPixelsFromLevel and ReadScaledPixels
-  int read_error_on_channel = -1;      // only this target channel's reads (-1: every read)
+  ps::sp_err read_error = 0;       // ReadPixelsFromLevel and ReadScaledPixels
+  int read_error_on_channel = -1;  // only this target channel's reads (-1: every read)
   ps::sp_err write_error = 0;
   ps::sp_err registry_get_error = 0;
   ps::sp_err registry_register_error = 0;
   bool new_handle_fails = false;
-  int read_error_on_item = -1;         // a descriptor read fails on this item (-1: none)
+  int read_error_on_item = -1;  // a descriptor read fails on this item (-1: none)
   ps::os_err read_item_error = -1716;
 };
 
@@ -73,7 +75,7 @@ struct ps_run {
 };
 
 struct ps_outcome {
-  int16_t result = 0;      // the first selector result that was not 0
+  int16_t result = 0;  // the first selector result that was not 0
   int16_t failed_selector = -1;
   bool finished = false;   // finish ran
   ps_descriptor recorded;  // what the filter wrote at finish
