@@ -11,6 +11,8 @@
 #include "ps_editor.h"
 #include "ps_host_interface.h"
 
+extern "C" void PluginMain(int16_t selector, void* record, intptr_t* data, int16_t* result);
+
 namespace lx1 {
 namespace {
 
@@ -128,6 +130,59 @@ TEST_F(editor_loop, CancelRaisesTheFlagTheStartTurnsIntoUserCancelled) {
   ASSERT_TRUE(ps_editor_session(globals, *component, *host));
   EXPECT_TRUE(host->take_cancel_flag());
   EXPECT_FALSE(host->take_cancel_flag());
+}
+
+}  // namespace
+}  // namespace lx1
+
+namespace lx1 {
+namespace {
+
+// The preview's colour services through an identity ColorSpace suite.
+ps::sp_err identity_rgb(int16_t, const uint8_t* in, uint8_t* out, uint32_t count) {
+  std::memcpy(out, in, size_t(count) * 4);
+  return 0;
+}
+const ps::color_space_suite colour_space{identity_rgb};
+int held = 0;
+ps::sp_err acquire(const char* name, int32_t version, const void** suite) {
+  if (std::strcmp(name, ps::color_space_suite_name) != 0 || version != 1) return -1;
+  *suite = &colour_space;
+  ++held;
+  return 0;
+}
+ps::sp_err release(const char*, int32_t) {
+  --held;
+  return 0;
+}
+const ps::sp_basic_suite sp_basic{acquire, release};
+
+TEST(colour_services, LookupSnapsToTheConvertedGridAndConversionKeepsPixels) {
+  // An about call is how the filter learns the host's SPBasic outside a filter run.
+  ps::about_record about{nullptr, &sp_basic};
+  int16_t result = 0;
+  PluginMain(ps::selector::about, &about, nullptr, &result);
+  auto c = std::make_shared<fake_component>();
+  auto host = std::make_shared<ps_host_interface>(c);
+  c->set_host(host);
+
+  float4 black{0.5f, 0, 0, 0};
+  ASSERT_TRUE(host->lookup_color(black));
+  EXPECT_EQ(black.a, 0.5f);
+  EXPECT_EQ(black.r, 0.0f);
+  float4 near{1, 31.0f / 255, 100.0f / 255, 1.0f};
+  ASSERT_TRUE(host->lookup_color(near));
+  EXPECT_EQ(near.r, 30.0f / 255);
+  EXPECT_EQ(near.g, 105.0f / 255);
+  EXPECT_EQ(near.b, 1.0f);
+
+  auto im = ps_make_image(3, 2, argb32f);
+  reinterpret_cast<float4*>(im->row(1))[2] = {1.0f, 0.2f, 0.6f, 1.0f};
+  ASSERT_TRUE(host->convert_image_colors(*im));
+  const float4 p = reinterpret_cast<float4*>(im->row(1))[2];
+  EXPECT_EQ(p.r, float(uint8_t(0.2f * 255.0f)) / 255.0f);
+  EXPECT_EQ(p.b, 1.0f);
+  EXPECT_EQ(held, 0);
 }
 
 }  // namespace
