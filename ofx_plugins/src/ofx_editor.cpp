@@ -68,6 +68,16 @@ class edit_hold {
   std::unique_lock<std::mutex> lock_;
 };
 
+struct wake_on_exit {
+  explicit wake_on_exit(std::condition_variable& cv) : cv_(cv) {}
+  wake_on_exit(const wake_on_exit&) = delete;
+  wake_on_exit& operator=(const wake_on_exit&) = delete;
+  ~wake_on_exit() { cv_.notify_all(); }
+
+ private:
+  std::condition_variable& cv_;
+};
+
 void request_pass(ofx_editor_session& s) {
   {
     std::lock_guard<std::mutex> lock(s.request_mutex);
@@ -146,13 +156,14 @@ void worker_body(ofx_editor_session& s) {
       s.current_source = set->source;
       s.current_result = set->result;
       const int64_t t0 = steady_ns();
-      s.worker_waiting.store(true);
       {
+        // The window thread waits for this wake-up also when the rebuild throws.
+        const wake_on_exit wake(s.edit_cv);
+        s.worker_waiting.store(true);
         std::lock_guard<std::mutex> lock(s.edit_mutex);
         s.worker_waiting.store(false);
         s.host->notify(host_event(event_render_setup, invalid_id, s.current_source));
       }
-      s.edit_cv.notify_all();
       grade_preview(s);
       const int64_t t1 = steady_ns();
       {
