@@ -139,10 +139,11 @@ class OfxEditor : public ::testing::Test {
   }
   // An instance whose component is an editor probe, with a source frame of this depth and
   // bounds in which no two channels are equal.
-  std::shared_ptr<effect> make_instance(const std::string& depth = kOfxBitDepthFloat, OfxRectI bounds = {0, 0, 40, 30}) {
+  std::shared_ptr<effect> make_instance(const std::string& depth = kOfxBitDepthFloat, OfxRectI bounds = {0, 0, 40, 30},
+                                        ptrdiff_t padding = 0, bool top_down = false) {
     auto e = host.new_instance();
     EXPECT_EQ(host.create(e), kOfxStatOK);
-    auto src = image_buffer::make(depth, bounds);
+    auto src = image_buffer::make(depth, bounds, padding, top_down);
     for (int y = bounds.y1; y < bounds.y2; ++y)
       for (int x = bounds.x1; x < bounds.x2; ++x) {
         src->set(x, y, 0, 0.2f + 0.01f * static_cast<float>((x - bounds.x1) % 40));
@@ -181,13 +182,21 @@ class OfxEditor : public ::testing::Test {
   std::vector<std::string> log_;
 };
 
-// The whole session at each source depth: the window is made and titled, previews of the
-// graded source reach the view, a change made in the editor reaches the host's parameter and
-// state after the window closes, and the frame is graded with it.
+// The whole session at each source depth and row layout: the window is made and titled,
+// previews of the graded source (top row first) reach the view, a change made in the editor
+// reaches the host's parameter and state after the window closes, and the frame is graded
+// with it.
 TEST_F(OfxEditor, SessionPreviewsEditsAndWritesBack) {
-  for (const char* depth : {kOfxBitDepthFloat, kOfxBitDepthShort, kOfxBitDepthByte}) {
-    SCOPED_TRACE(depth);
-    auto e = make_instance(depth);
+  struct layout {
+    const char* depth;
+    ptrdiff_t padding;
+    bool top_down;
+  };
+  for (const layout& l : {layout{kOfxBitDepthFloat, 0, false}, layout{kOfxBitDepthShort, 0, false},
+                          layout{kOfxBitDepthByte, 0, false}, layout{kOfxBitDepthFloat, 24, false},
+                          layout{kOfxBitDepthByte, 8, true}}) {
+    SCOPED_TRACE(std::string(l.depth) + " padding " + std::to_string(l.padding) + (l.top_down ? " top-down" : ""));
+    auto e = make_instance(l.depth, {0, 0, 40, 30}, l.padding, l.top_down);
     const std::string state_before = e->find_param(ofx_state_param_name)->text;
     bool changed = false;
     probe->script = [&](scripted_view& v, int) {
