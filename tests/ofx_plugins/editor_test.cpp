@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -63,11 +65,22 @@ class editor_probe : public velvane {
     }
     velvane::handle_event(std::move(event));
   }
+  // While slow is set every pixel of a pass takes 100 microseconds, and in_pass tells that
+  // a pass has started.
+  void transform_color(int32_t x, int32_t y, const float4& in, float4& out) override {
+    if (slow.load()) {
+      in_pass.store(true);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    velvane::transform_color(x, y, in, out);
+  }
   size_t preview_count() {
     std::lock_guard<std::mutex> lock(mutex);
     return previews.size();
   }
 
+  std::atomic<bool> slow{false};
+  std::atomic<bool> in_pass{false};
   std::function<void(scripted_view&, int)> script;  // run at each idle with its number
   std::shared_ptr<scripted_view> made;
   std::mutex mutex;
@@ -301,6 +314,55 @@ TEST_F(OfxEditor, DragKeepsPassesComingAndReleaseSettles) {
   };
   ASSERT_EQ(open_and_render(e, {0, 0, 40, 30}), kOfxStatOK);
   EXPECT_EQ(phase, 4);
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
+// A full-quality pass slower than 60 ms makes the interactive preview smaller; the release
+// of the control brings the full-quality size back.
+TEST_F(OfxEditor, SlowPassesGiveASmallerInteractivePreview) {
+  auto e = make_instance(kOfxBitDepthFloat, {0, 0, 64, 32});
+  int phase = 0;
+  size_t mark = 0;
+  probe->script = [&](scripted_view& v, int) {
+    std::lock_guard<std::mutex> lock(probe->mutex);
+    const size_t n = probe->previews.size();
+    if (phase == 0 && n > 0) {  // the first, timed, full-quality pass is done
+      v.set_editing(true), v.change("Master Hue", 10.0f), mark = n, phase = 1;
+    } else if (phase == 1 && n > mark && probe->previews.back().width < 64) {
+      v.set_editing(false), mark = n, phase = 2;
+    } else if (phase == 2 && n > mark && probe->previews.back().width == 64) {
+      phase = 3;
+      v.user_close();
+    }
+  };
+  probe->slow.store(true);
+  ASSERT_EQ(open_and_render(e, {0, 0, 64, 32}), kOfxStatOK);
+  probe->slow.store(false);
+  EXPECT_EQ(phase, 3);
+  EXPECT_EQ(probe->previews.front().width, 64u);
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
+// Closing the window while a pass runs: the pass completes, its preview is never handed over,
+// and the session ends.
+TEST_F(OfxEditor, CloseDuringAPassDropsItsPreview) {
+  auto e = make_instance();
+  size_t at_close = 0;
+  probe->script = [&](scripted_view& v, int) {
+    if (at_close == 0 && probe->preview_count() > 0) {
+      at_close = probe->preview_count();
+      probe->in_pass.store(false);
+      probe->slow.store(true);
+      v.change("Global Luminance", 30.0f);
+    } else if (at_close > 0 && probe->in_pass.load()) {
+      at_close = probe->preview_count();
+      v.user_close();
+    }
+  };
+  ASSERT_EQ(open_and_render(e, {0, 0, 40, 30}), kOfxStatOK);
+  probe->slow.store(false);
+  EXPECT_EQ(probe->preview_count(), at_close);
+  EXPECT_EQ(probe->made->closes, 1);
   EXPECT_EQ(host.destroy(e), kOfxStatOK);
 }
 
