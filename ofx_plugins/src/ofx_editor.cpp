@@ -173,8 +173,7 @@ void worker_body(ofx_editor_session& s) {
         if (s.display_image) {
           s.display_image->copy_from(*s.current_result);
           std::shared_ptr<image> source = s.current_source, display = s.display_image;
-          s.task_queue.emplace_back(
-              [&s, source, display] { notify_preview_rendered(s, source, display); });
+          s.task_queue.emplace_back([&s, source, display] { notify_preview_rendered(s, source, display); });
         }
       }
       if (set == &s.full_set && !s.interactive_set.complete()) {

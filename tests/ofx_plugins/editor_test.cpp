@@ -205,9 +205,9 @@ TEST_F(OfxEditor, SessionPreviewsEditsAndWritesBack) {
     ptrdiff_t padding;
     bool top_down;
   };
-  for (const layout& l : {layout{kOfxBitDepthFloat, 0, false}, layout{kOfxBitDepthShort, 0, false},
-                          layout{kOfxBitDepthByte, 0, false}, layout{kOfxBitDepthFloat, 24, false},
-                          layout{kOfxBitDepthByte, 8, true}}) {
+  for (const layout& l :
+       {layout{kOfxBitDepthFloat, 0, false}, layout{kOfxBitDepthShort, 0, false}, layout{kOfxBitDepthByte, 0, false},
+        layout{kOfxBitDepthFloat, 24, false}, layout{kOfxBitDepthByte, 8, true}}) {
     SCOPED_TRACE(std::string(l.depth) + " padding " + std::to_string(l.padding) + (l.top_down ? " top-down" : ""));
     auto e = make_instance(l.depth, {0, 0, 40, 30}, l.padding, l.top_down);
     const std::string state_before = e->find_param(ofx_state_param_name)->text;
@@ -440,11 +440,11 @@ TEST(OfxInteractivePreview, LimitFollowsThePassDuration) {
     uint64_t limit;
   };
   const row rows[] = {
-      {3840, 2160, 250, 960},   // f 4.17, target 921: 3840 -> 480, doubled
-      {1920, 1080, 100, 1920},  // f 1.67, target 1152: 960 doubled, as large as the full set
-      {3840, 2160, 61, 3840},   // just over 60 ms
-      {1920, 1080, 60, 0},      // fast enough: the full-quality set serves
-      {1000, 500, 0, 0},
+      {3840, 2160, 250, 960},     // f 4.17, target 921: 3840 -> 480, doubled
+      {1920, 1080, 100, 1920},    // f 1.67, target 1152: 960 doubled, as large as the full set
+      {3840, 2160, 61, 3840},     // just over 60 ms
+      {1920, 1080, 60, 0},        // fast enough: the full-quality set serves
+      {1000, 500, 0, 0},          // no time at all
       {3840, 2160, 10000000, 1},  // never nothing
   };
   for (const row& r : rows)
