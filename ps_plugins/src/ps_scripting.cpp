@@ -283,16 +283,22 @@ int32_t load_state_from_registry(plugin_globals&) {
   descriptor_owner d(actions.operator->());
   if (int32_t e = registry->get(ps_filter_identifier, d.out())) return e;
   if (!d.get()) return 0;  // nothing stored yet
+  // A damaged entry is passed over with the current settings: failing the start would fail
+  // every later run too, since the entry is rewritten only by a finish that then never comes.
   int32_t length = 0;
-  if (int32_t e = actions->get_data_length(d.get(), ps_key_state_data, &length)) return e;
-  if (length < 0 || length > largest_state) return ps::err::bad_parameters;
+  if (actions->get_data_length(d.get(), ps_key_state_data, &length) != 0) {
+    log("Velvane: the stored settings hold no state; they are replaced when this run ends");
+    return 0;
+  }
+  if (length < 0 || length > largest_state) {
+    log("Velvane: the stored settings ({0} bytes) are not a state of this filter; they are replaced", length);
+    return 0;
+  }
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   if (length > 0)
     if (int32_t e = actions->get_data(d.get(), ps_key_state_data, bytes.data())) return e;
-  if (!c->load_state(bytes, true)) {
-    log("Velvane: the stored settings ({0} bytes) are not a state of this filter", bytes.size());
-    return ps::err::bad_parameters;
-  }
+  if (!c->load_state(bytes, true))
+    log("Velvane: the stored settings ({0} bytes) are not a state of this filter; they are replaced", bytes.size());
   return 0;
 }
 

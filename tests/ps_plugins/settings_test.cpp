@@ -146,7 +146,9 @@ struct bad_registry_case {
 
 class malformed_registry : public ps_test, public ::testing::WithParamInterface<bad_registry_case> {};
 
-TEST_P(malformed_registry, FailsTheStartWithoutTouchingPixels) {
+// A damaged entry must not fail this run and every later one: it is passed over, the run
+// grades with the settings in force, and its finish writes a sound entry back.
+TEST_P(malformed_registry, IsPassedOverAndReplaced) {
   const auto& c = GetParam();
   if (c.without_key)
     host.registry["5B1E3A90-C27D-4E8F-A351-D9E04B6C1F23"] = {{{code("abcd"), {1, 2, 3}}}, true};
@@ -155,9 +157,11 @@ TEST_P(malformed_registry, FailsTheStartWithoutTouchingPixels) {
   const ps_document original = make_document(4, 4, 8);
   host.document = original;
   const ps_outcome out = host.run();
-  EXPECT_EQ(out.result, ps::err::bad_parameters);
-  EXPECT_EQ(out.failed_selector, ps::selector::start);
-  EXPECT_EQ(host.document.channels, original.channels);
+  EXPECT_EQ(out.result, 0);
+  auto probe = make_probe(host);  // the defaults: the settings in force in a fresh process
+  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+  EXPECT_EQ(registry_state(), probe->save_state());
+  EXPECT_EQ(host.run().result, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(entries, malformed_registry,
