@@ -79,6 +79,7 @@ class editor_probe : public velvane {
     return previews.size();
   }
 
+  bool no_view = false;  // create_view makes nothing
   std::atomic<bool> slow{false};
   std::atomic<bool> in_pass{false};
   std::function<void(scripted_view&, int)> script;  // run at each idle with its number
@@ -128,6 +129,7 @@ class scripted_view : public cview_v1 {
 };
 
 std::shared_ptr<iview_v1> editor_probe::create_view() {
+  if (no_view) return {};
   made = std::make_shared<scripted_view>(weak_from_this(), *this);
   view_ = made;
   return made;
@@ -422,14 +424,27 @@ TEST_F(OfxEditor, EveryWayOutEndsTheSession) {
   }
 }
 
-// Without a source image there is nothing to preview: no editor, the frame is still rendered.
-TEST_F(OfxEditor, NoSourceImageOpensNoEditor) {
-  auto e = make_instance();
-  e->find_clip("Source")->image = nullptr;
-  EXPECT_EQ(open_and_render(e, {0, 0, 40, 30}), kOfxStatOK);
-  EXPECT_FALSE(probe->made);
-  EXPECT_TRUE(logged("Unsupported source image type!"));
-  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+// Without a source image there is nothing to preview, and without a view nothing to show:
+// no editor, the press is consumed and the frame is still rendered.
+TEST_F(OfxEditor, NoSourceOrNoViewOpensNoEditor) {
+  {
+    auto e = make_instance();
+    e->find_clip("Source")->image = nullptr;
+    EXPECT_EQ(open_and_render(e, {0, 0, 40, 30}), kOfxStatOK);
+    EXPECT_FALSE(probe->made);
+    EXPECT_TRUE(logged("Unsupported source image type!"));
+    EXPECT_EQ(host.destroy(e), kOfxStatOK);
+  }
+  {
+    auto e = make_instance();
+    probe->no_view = true;
+    e->find_clip("Source")->image->fill(0.5f, 0.5f, 0.5f, 1.0f);
+    EXPECT_EQ(open_and_render(e, {0, 0, 40, 30}), kOfxStatOK);
+    EXPECT_TRUE(logged("No view window handle."));
+    EXPECT_NEAR(e->find_clip("Output")->image->get(1, 1, 0), 128.0f / 255.0f, 1e-4f);
+    EXPECT_FALSE(ofx_registry().find(e->props->get_pointer(kOfxPropInstanceData)).data->open_gui_requested.load());
+    EXPECT_EQ(host.destroy(e), kOfxStatOK);
+  }
 }
 
 // The interactive preview's long side from the duration of a full-quality pass.

@@ -69,29 +69,31 @@ TEST_F(OfxInstance, RefusedInstanceDataFailsCreation) {
   EXPECT_EQ(host.destroy(e), kOfxStatOK);
 }
 
-// The press is consumed by the next render; without an editor view that render logs it and
-// still grades the frame (defaults: 0.5 becomes 128/255).
+// The press is consumed by the next render, which opens no editor without a source frame to
+// preview and still renders; the render after it does not try again. (Sessions with an editor
+// are tested with a scripted view in editor_test.cpp: the product's view in the bundle waits
+// for a user to close it.)
 TEST_F(OfxInstance, OpenGuiPressIsTakenUpByOneRender) {
   auto e = make_instance();
-  e->find_clip("Source")->image->fill(0.5f, 0.5f, 0.5f, 1.0f);
   EXPECT_EQ(host.instance_changed(e, "binaryStateParam"), kOfxStatOK);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(render(e), kOfxStatOK);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr("No view window handle.")));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr("Unsupported source image type!")));
 
+  e->find_clip("Source")->image = nullptr;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(host.instance_changed(e, "Open GUI"), kOfxStatOK);
-  e->find_clip("Output")->image->fill(0, 0, 0, 0);
+  e->find_clip("Output")->image->fill(1, 1, 1, 1);
   EXPECT_EQ(render(e), kOfxStatOK);
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(log, HasSubstr("Open GUI requested"));
-  EXPECT_THAT(log, HasSubstr("No view window handle."));
-  EXPECT_NEAR(e->find_clip("Output")->image->get(1, 1, 0), 128.0f / 255.0f, 1e-4f);
-  EXPECT_EQ(e->find_clip("Output")->image->get(1, 1, 3), 1.0f);
+  EXPECT_THAT(log, HasSubstr("Unsupported source image type!"));
+  EXPECT_EQ(e->find_clip("Output")->image->get(1, 1, 3), 0.0f);  // rendered: transparent black
 
+  e->find_clip("Source")->image = nullptr;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(render(e), kOfxStatOK);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr("No view window handle.")));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr("Unsupported source image type!")));
   EXPECT_EQ(host.destroy(e), kOfxStatOK);
 }
 
