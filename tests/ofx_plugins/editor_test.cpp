@@ -18,6 +18,7 @@
 #include "effect/velvane.h"
 #include "lx1/image.h"
 #include "lx1/log.h"
+#include "lx1/product_view.h"
 #include "lx1/view.h"
 #include "native/window_layer.h"
 #include "ofx_editor.h"
@@ -63,7 +64,12 @@ class editor_probe : public velvane {
       std::lock_guard<std::mutex> lock(mutex);
       previews.push_back(seen);
     }
+    const bool preview = event.event_type == event_render && !event.payload_b.expired();
     velvane::handle_event(std::move(event));
+    // The product view has seen a preview: the user closes its window.
+    if (preview && product_view)
+      if (auto* v = dynamic_cast<cview_v1*>(get_view().get()); v && v->get_window())
+        native::headless::post_close(v->get_window()->get_handle());
   }
   // While slow is set every pixel of a pass takes 100 microseconds, and in_pass tells that
   // a pass has started.
@@ -79,7 +85,8 @@ class editor_probe : public velvane {
     return previews.size();
   }
 
-  bool no_view = false;  // create_view makes nothing
+  bool no_view = false;       // create_view makes nothing
+  bool product_view = false;  // create_view makes the product's view (when the editor is linked)
   std::atomic<bool> slow{false};
   std::atomic<bool> in_pass{false};
   std::function<void(scripted_view&, int)> script;  // run at each idle with its number
@@ -130,6 +137,7 @@ class scripted_view : public cview_v1 {
 
 std::shared_ptr<iview_v1> editor_probe::create_view() {
   if (no_view) return {};
+  if (product_view) return velvane::create_view();
   made = std::make_shared<scripted_view>(weak_from_this(), *this);
   view_ = made;
   return made;
@@ -445,6 +453,21 @@ TEST_F(OfxEditor, NoSourceOrNoViewOpensNoEditor) {
     EXPECT_FALSE(ofx_registry().find(e->props->get_pointer(kOfxPropInstanceData)).data->open_gui_requested.load());
     EXPECT_EQ(host.destroy(e), kOfxStatOK);
   }
+}
+
+// The product's own view in the session: it opens on the headless window, is handed a
+// preview, and the session ends when the user closes the window.
+TEST_F(OfxEditor, ProductViewOpensShowsAPreviewAndCloses) {
+  auto e = make_instance();
+  probe->product_view = true;
+  if (!installed_view_maker()) GTEST_SKIP() << "built without the editor view";
+  EXPECT_EQ(open_and_render(e, {0, 0, 40, 30}), kOfxStatOK);
+  ASSERT_FALSE(probe->previews.empty());
+  EXPECT_EQ(probe->previews.front().width, 40u);
+  EXPECT_TRUE(logged("GUI window: begin modal."));
+  ASSERT_TRUE(probe->get_view());
+  EXPECT_FALSE(probe->get_view()->is_open());
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
 }
 
 // The interactive preview's long side from the duration of a full-quality pass.
