@@ -257,6 +257,10 @@ void ofx_run_editor(OfxPropertySetHandle source_image, OfxPropertySetHandle /*ou
   if (!component) return;
   std::shared_ptr<ihost_v1> host = component->get_host();
   if (!host) return;
+  if (!windows_can_be_shown()) {
+    log("No display: the editor cannot open; the frame is rendered without it.");
+    return;
+  }
   ofx_source_description source;
   if (!describe_source(source_image, source)) {
     log("Unsupported source image type!");

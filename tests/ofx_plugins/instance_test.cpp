@@ -69,8 +69,8 @@ TEST_F(OfxInstance, RefusedInstanceDataFailsCreation) {
   EXPECT_EQ(host.destroy(e), kOfxStatOK);
 }
 
-// The press is consumed by the next render, which opens no editor without a source frame to
-// preview and still renders; the render after it does not try again. (Sessions with an editor
+// The press is consumed by the next render, which opens no editor here (no display in this
+// process) and still renders; the render after it does not try again. (Sessions with an editor
 // are tested with a scripted view in editor_test.cpp: the product's view in the bundle waits
 // for a user to close it.)
 TEST_F(OfxInstance, OpenGuiPressIsTakenUpByOneRender) {
@@ -87,7 +87,8 @@ TEST_F(OfxInstance, OpenGuiPressIsTakenUpByOneRender) {
   EXPECT_EQ(render(e), kOfxStatOK);
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(log, HasSubstr("Open GUI requested"));
-  EXPECT_THAT(log, HasSubstr("Unsupported source image type!"));
+  // This process has no display: the press is taken up without an editor nobody could close.
+  EXPECT_THAT(log, HasSubstr("No display: the editor cannot open"));
   EXPECT_EQ(e->find_clip("Output")->image->get(1, 1, 3), 0.0f);  // rendered: transparent black
 
   e->find_clip("Source")->image = nullptr;
