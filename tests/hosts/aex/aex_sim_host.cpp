@@ -636,6 +636,9 @@ host::host(std::string path) : s_(std::make_unique<state>()), path_(path.empty()
     delete module;
     return;
   }
+  // Kept loaded for the rest of the process (reachable, so no leak checker counts it).
+  static auto* modules = new std::vector<lx1::shared_module*>;
+  modules->push_back(module);
   module_ = module;
   entry_ = reinterpret_cast<PF_EntryPointFunc>(module->symbol("EntryPointFunc"));
   if (!entry_) load_error_ = "no EntryPointFunc";
