@@ -93,7 +93,10 @@ PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     return PF_Err_NONE;
   }
   aex_run_editor(in_data, *component, *host, view);
-  aex_push_parameters(in_data, out_data, params);
+  {
+    std::lock_guard<std::mutex> lock(aex_render_mutex());
+    aex_push_parameters(in_data, out_data, params);
+  }
   aex_sequence_flatten(in_data, out_data);
   return PF_Err_NONE;
 }

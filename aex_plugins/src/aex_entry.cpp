@@ -2,6 +2,7 @@
 #include "aex_entry.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -116,7 +117,10 @@ PF_Err dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
     case PF_Cmd_USER_CHANGED_PARAM:
       if (extra && params) {
         const int32_t index = static_cast<const PF_UserChangedParamExtra*>(extra)->param_index;
-        if (index >= 0 && params[index]) {
+        // The host's change and the write-back stay apart from another thread's frame setup,
+        // which sets the same parameters.
+        std::lock_guard<std::mutex> lock(aex_render_mutex());
+        if (index >= 0 && index < in_data->num_params && params[index]) {
           aex_pull_parameter(in_data, params[index]);
           aex_push_parameters(in_data, out_data, params);
         }

@@ -1,6 +1,7 @@
 // Sequence data: a 16-byte header with the instance identifier, then the component's state.
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <random>
 #include <regex>
 
@@ -122,7 +123,11 @@ PF_Err aex_sequence_resetup(PF_InData* in_data, PF_OutData* out_data) {
     if (handles.host_resize_handle(n + aex_header_size, &in_data->sequence_data) != 0) return PF_Err_INTERNAL_STRUCT_DAMAGED;
     aex_handle_lock lock(handles, in_data->sequence_data);
     if (!lock.data()) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    const std::vector<uint8_t> state = component->save_state();
+    std::vector<uint8_t> state;
+    {
+      std::lock_guard<std::mutex> render(aex_render_mutex());
+      state = component->save_state();
+    }
     aex_sequence_header header = read_header(lock.data());
     header.state_size = int32_t(state.size());
     write_header(lock.data(), header);
@@ -148,7 +153,12 @@ PF_Err aex_sequence_flatten(PF_InData* in_data, PF_OutData* out_data) {
   const uint64_t size = handles.host_get_handle_size(in_data->sequence_data);
   const auto component = aex_find_component(lock.data(), size);
   if (!component) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-  const std::vector<uint8_t> state = component->save_state();
+  std::vector<uint8_t> state;
+  {
+    // Frame setup on a render thread may be setting the values being saved.
+    std::lock_guard<std::mutex> render(aex_render_mutex());
+    state = component->save_state();
+  }
   const aex_sequence_header header = read_header(lock.data());
   if (header.state_size < 0 || state.size() != size_t(header.state_size) || size - aex_header_size < state.size())
     return PF_Err_INTERNAL_STRUCT_DAMAGED;

@@ -10,11 +10,11 @@ namespace {
 class sequence_data : public aex_test {
  protected:
   std::vector<uint8_t> with_header(uint32_t magic, int32_t size, int64_t id, const std::vector<uint8_t>& state) {
-    std::vector<uint8_t> b(16);
+    std::vector<uint8_t> b(16 + state.size());
     std::memcpy(b.data(), &magic, 4);
     std::memcpy(b.data() + 4, &size, 4);
     std::memcpy(b.data() + 8, &id, 8);
-    b.insert(b.end(), state.begin(), state.end());
+    if (!state.empty()) std::memcpy(b.data() + 16, state.data(), state.size());
     return b;
   }
   // An instance whose sequence data are these bytes, as a host restores them.
