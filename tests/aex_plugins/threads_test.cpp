@@ -43,8 +43,8 @@ TEST_F(render_threads, concurrent_renders_match_serial_ones) {
     if (sim->sequence_setup(*extra) == PF_Err_NONE) more.push_back(std::move(extra));
     EXPECT_EQ(sim->send(PF_Cmd_SEQUENCE_RESETUP, inst[1].get()), PF_Err_NONE);
     // The host reports a change to the value the frames already carry.
-    PF_UserChangedParamExtra extra{luminance};
-    EXPECT_EQ(sim->send(PF_Cmd_USER_CHANGED_PARAM, inst[0].get(), nullptr, &extra), PF_Err_NONE);
+    PF_UserChangedParamExtra changed{luminance};
+    EXPECT_EQ(sim->send(PF_Cmd_USER_CHANGED_PARAM, inst[0].get(), nullptr, &changed), PF_Err_NONE);
     EXPECT_EQ(sim->send(PF_Cmd_SEQUENCE_FLATTEN, inst[1].get()), PF_Err_NONE);
   }
   a.join();
