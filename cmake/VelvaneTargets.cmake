@@ -40,7 +40,8 @@ function(velvane_deliverable target)
   foreach(sym ${D_EXPORTS})
     string(APPEND globals "    ${sym};\n")
   endforeach()
-  file(WRITE "${map}" "{\n  global:\n${globals}  local: *;\n};\n")
+  # Written only when it changes, so a configure does not relink the deliverable.
+  file(CONFIGURE OUTPUT "${map}" CONTENT "{\n  global:\n${globals}  local: *;\n};\n" @ONLY)
   get_filename_component(out_dir "${CMAKE_BINARY_DIR}/${D_OUTPUT}" DIRECTORY)
   get_filename_component(out_name "${D_OUTPUT}" NAME)
   set_target_properties(${target} PROPERTIES

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "effect/looks.h"
+#include "lx1/image.h"
+#include "lx1/product_view.h"
 #include "lx1/state.h"
 
 namespace lx1 {
@@ -36,10 +38,12 @@ bool velvane::query_interface(const std::string& name, void** out) {
 }
 
 std::shared_ptr<iview_v1> velvane::create_view() {
-  // Like every view maker this needs an owned component; the editor view is not built yet.
-  const auto self = shared_from_this();
-  view_.reset();
-  return {};
+  // The view refers to the component weakly, so the component must be owned already.
+  const std::weak_ptr<icomponent_v1> self = shared_from_this();
+  // The editor library installs the product view; without it the engine has no view.
+  const view_maker maker = installed_view_maker();
+  view_ = maker ? maker(self) : nullptr;
+  return view_;
 }
 
 void velvane::create_parameters() {
@@ -111,10 +115,21 @@ void velvane::handle_event(host_event event) {
                       &skin_angle_, &skin_strength_, &skin_brightness_, &skin_protect_})
         p->reset();
       break;
+    case event_render:
+      hand_preview_to_view(event);
+      break;
     default:
-      // event_render: the preview goes to the editor view once there is one.
       break;
   }
+}
+
+void velvane::hand_preview_to_view(const host_event& event) {
+  // Only a preview pass carries the result image (b); a host render carries none.
+  const std::shared_ptr<iview_v1> view = get_view();
+  auto* sink = dynamic_cast<ipreview_sink_v1*>(view.get());
+  if (!sink || !view->is_open()) return;
+  if (const std::shared_ptr<void> result = event.payload_b.lock())
+    sink->set_preview_image(*static_cast<const image*>(result.get()));
 }
 
 void velvane::transform_color(int32_t, int32_t, const float4& in, float4& out) { master_.lookup_trilinear(in, out); }

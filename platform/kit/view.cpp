@@ -11,6 +11,17 @@ int32_t CView::idleRate = 30;
 
 CView::CView(const CRect& size) : viewSize_(size), mouseableArea_(size) {}
 
+CView::CView(const CView& other)
+    : CBaseObject(other),
+      viewSize_(other.viewSize_),
+      mouseableArea_(other.mouseableArea_),
+      visible_(other.visible_),
+      mouseEnabled_(other.mouseEnabled_),
+      wantsFocus_(other.wantsFocus_),
+      alpha_(other.alpha_),
+      background_(other.background_),
+      attributes_(other.attributes_) {}
+
 CView::~CView() = default;
 
 void CView::draw(CDrawContext* context) {

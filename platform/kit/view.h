@@ -23,6 +23,9 @@ inline constexpr CViewAttributeID kCViewTooltipAttribute = 0x63767474;
 class CView : public CBaseObject {
  public:
   explicit CView(const CRect& size);
+  // A copy (newCopy) starts outside any view tree: no parent, no frame, not attached.
+  CView(const CView& other);
+  CView& operator=(const CView&) = delete;
   ~CView() override;
 
   // Idle calls per second that the kit's periodic work (timers of controls) is paced by.

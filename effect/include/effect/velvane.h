@@ -55,6 +55,8 @@ class velvane : public ccomponent_v1, public lut_exporter {
 
  private:
   void rebuild_lut();
+  // event_render: the rendered preview goes to an open editor view that takes previews.
+  void hand_preview_to_view(const host_event& event);
   void couple_zone_parameters(uint32_t id);
   void chroma_rule(int zone);
   void lightness_rule(int zone, double target_lightness);

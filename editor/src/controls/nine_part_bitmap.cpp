@@ -1,0 +1,51 @@
+#include "editor/controls/nine_part_bitmap.h"
+
+#include "kit/draw_context.h"
+
+namespace lx1 {
+
+kit::SharedPointer<CCachedNinePartTiledBitmap> CCachedNinePartTiledBitmap::create(
+    kit::SharedPointer<kit::CNinePartTiledBitmap>& source) {
+  auto made = kit::owned(new CCachedNinePartTiledBitmap());
+  made->source = std::move(source);
+  return made;
+}
+
+CCachedNinePartTiledBitmap::~CCachedNinePartTiledBitmap() {
+  source = nullptr;
+  cache.clear();
+}
+
+kit::CBitmap* CCachedNinePartTiledBitmap::cached(kit::CCoord width, kit::CCoord height) const {
+  const auto it = cache.find(kit::CPoint(width, height));
+  return it == cache.end() ? nullptr : it->second.get();
+}
+
+void CCachedNinePartTiledBitmap::prepare(kit::CFrame* frame, kit::CCoord width, kit::CCoord height) {
+  const kit::CPoint size(width, height);
+  if (cache.count(size)) return;
+  auto context = kit::COffscreenContext::create(frame, width, height, 1.0);
+  if (!context) return;
+  context->beginDraw();
+  if (source) source->draw(context, kit::CRect(0, 0, width, height), kit::CPoint(0, 0), 1.f);
+  context->endDraw();
+  if (kit::CBitmap* bitmap = context->getBitmap()) cache[size] = kit::SharedPointer<kit::CBitmap>(bitmap);
+}
+
+void CCachedNinePartTiledBitmap::draw(kit::CDrawContext* context, const kit::CRect& rect, const kit::CPoint& offset,
+                                      float alpha) {
+  if (!context) return;
+  if (kit::CBitmap* bitmap = cached(rect.getWidth(), rect.getHeight())) {
+    bitmap->draw(context, rect, offset, alpha);
+    return;
+  }
+  // A size nobody prepared: a marker that shows the omission instead of tiling per frame.
+  context->saveGlobalState();
+  context->setFillColor(kit::CColor(255, 0, 255, 255));
+  context->setFrameColor(kit::CColor(255, 0, 255, 255));
+  context->setDrawMode(kit::kAntiAliasing);
+  context->drawRect(rect, kit::kDrawStroked);
+  context->restoreGlobalState();
+}
+
+}  // namespace lx1

@@ -1,0 +1,180 @@
+#include "editor/controls/scroll_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lx1 {
+
+using namespace kit;
+
+double fit_scale(double w, double h, double W, double H) {
+  if (w <= 0 || h <= 0) return 0;
+  if (w > h) {
+    const double s = W / w;
+    return h * s > H ? H / h : s;
+  }
+  const double s = H / h;
+  return w * s > W ? W / w : s;
+}
+
+CLXScrollView::CLXScrollView(const CRect& size, const CRect& containerSize, int32_t style, CCoord scrollbarWidth,
+                             CBitmap* background)
+    : CScrollView(size, containerSize, style, scrollbarWidth, background) {}
+
+CLXScrollView::CLXScrollView(const CLXScrollView& other)
+    : CScrollView(other),
+      IKeyboardHook(),
+      zoom_(other.zoom_),
+      keptH_(other.keptH_),
+      keptV_(other.keptV_),
+      dragStartH_(other.dragStartH_),
+      dragStartV_(other.dragStartV_),
+      dragStart_(other.dragStart_) {}
+
+CLXScrollViewContentView* CLXScrollView::contentView() const {
+  return dynamic_cast<CLXScrollViewContentView*>(getView(0));
+}
+
+void CLXScrollView::setZoom() {
+  CView* view = getView(0);
+  auto* content = dynamic_cast<CLXScrollViewContentView*>(view);
+  if (!content) return;
+  CRect n;
+  content->getContentSize(n);
+  n.left = n.top = 0;
+  n.right *= zoom_;
+  n.bottom *= zoom_;
+  CScrollbar* hsb = getHorizontalScrollbar();
+  CScrollbar* vsb = getVerticalScrollbar();
+  const float h = hsb ? hsb->getValue() : 0.f;
+  const float v = vsb ? vsb->getValue() : 0.f;
+  const CRect q = view->getViewSize();
+  const CRect& s = getViewSize();
+  if (q.getWidth() > s.getWidth()) keptH_ = h;
+  if (q.getHeight() > s.getHeight()) keptV_ = v;
+  const double dx = n.getWidth() - s.getWidth();
+  const double dy = n.getHeight() - s.getHeight();
+  const double bv = (getStyle() & kVerticalScrollbar) ? getScrollbarWidth() : 0;
+  const double bh = (getStyle() & kHorizontalScrollbar) ? getScrollbarWidth() : 0;
+  n.offset(dx < 0 ? -dx / 2 : -h * (q.getWidth() - s.getWidth() + bv), 0);
+  n.offset(0, dy < 0 ? -dy / 2 : -v * (q.getHeight() - s.getHeight() + bh));
+  view->setViewSize(n, true);
+  contentViewSizeChanged(view);
+  if (hsb && dx > 0) hsb->setValue(keptH_);
+  if (vsb && dy > 0) vsb->setValue(keptV_);
+  setDirty();
+}
+
+CMouseEventResult CLXScrollView::onMouseDown(CPoint& where, const CButtonState& buttons) {
+  const CMouseEventResult kit_answer = CScrollView::onMouseDown(where, buttons);
+  const CRect& s = getViewSize();
+  const CCoord b = getScrollbarWidth();
+  panning_ = where.x >= s.left && where.x < s.right - b && where.y >= s.top && where.y < s.bottom - b &&
+             buttons.getButtonState() == kLButton;
+  if (!panning_) return kit_answer;
+  dragStart_ = where;
+  dragStartH_ = getHorizontalScrollbar() ? getHorizontalScrollbar()->getValue() : 0.f;
+  dragStartV_ = getVerticalScrollbar() ? getVerticalScrollbar()->getValue() : 0.f;
+  return onMouseMoved(where, buttons);
+}
+
+CMouseEventResult CLXScrollView::onMouseMoved(CPoint& where, const CButtonState& buttons) {
+  // Only a press that began a pan drags the image; a scrollbar's drag stays the scrollbar's.
+  if (buttons.getButtonState() != kLButton || !panning_) return CScrollView::onMouseMoved(where, buttons);
+  CView* view = getView(0);
+  if (!view) return kMouseEventHandled;
+  const CPoint d = where - dragStart_;
+  const CRect q = view->getViewSize();
+  const CRect& s = getViewSize();
+  auto pan = [](CScrollbar* bar, float start, double delta, double range) {
+    if (!bar || !bar->isVisible() || delta == 0 || range <= 0) return;
+    bar->setValue(static_cast<float>(start - delta / range));
+    bar->onVisualChange();
+    bar->valueChanged();
+    bar->setDirty();
+  };
+  pan(getHorizontalScrollbar(), dragStartH_, d.x, q.getWidth() - s.getWidth());
+  pan(getVerticalScrollbar(), dragStartV_, d.y, q.getHeight() - s.getHeight());
+  return kMouseEventHandled;
+}
+
+bool CLXScrollView::onWheel(const CPoint& where, const CMouseWheelAxis&, const float& distance,
+                            const CButtonState& buttons) {
+  const double old = zoom_;
+  const bool fine = (buttons() & kShift) != 0;
+  if (distance > 0)
+    zoom_ = std::min(kMaxZoom, zoom_ * (fine ? 1.05 : 1.09));
+  else if (distance < 0)
+    zoom_ = std::max(kMinZoom, zoom_ / (fine ? 1.05 : 1.09));
+  CView* view = getView(0);
+  if (view && zoom_ != old) {
+    CScrollbar* hsb = getHorizontalScrollbar();
+    CScrollbar* vsb = getVerticalScrollbar();
+    const float h = hsb ? hsb->getValue() : 0.f;
+    const float v = vsb ? vsb->getValue() : 0.f;
+    const CRect q = view->getViewSize();
+    const double px = q.left + q.getWidth() * h, py = q.top + q.getHeight() * v;
+    setZoom();
+    const double k = old / zoom_ - 1;
+    const double ex = (where.x - px) * k, ey = (where.y - py) * k;
+    const CRect q2 = view->getViewSize();
+    const CRect& s = getViewSize();
+    // A range of nothing (content no larger than the view) leaves the bar where it is.
+    auto keep = [](CScrollbar* bar, float start, double shift, double range) {
+      if (!bar || range <= 0) return;
+      bar->setValue(static_cast<float>(start - shift / range));
+      bar->onVisualChange();
+      bar->valueChanged();
+      bar->setDirty();
+    };
+    keep(hsb, h, ex, q2.getWidth() - s.getWidth());
+    keep(vsb, v, ey, q2.getHeight() - s.getHeight());
+  }
+  return true;
+}
+
+int32_t CLXScrollView::onKeyDown(const VstKeyCode& key, CFrame*) {
+  if (!(key.modifier & MODIFIER_CONTROL)) return -1;
+  const double old = zoom_;
+  const bool shift = (key.modifier & MODIFIER_SHIFT) != 0;
+  bool applied = false;
+  switch (key.character) {
+    case '+':
+      zoom_ = std::min(kMaxZoom, zoom_ * (shift ? 1.01 : 1.1));
+      break;
+    case '-':
+      zoom_ = std::max(kMinZoom, zoom_ / (shift ? 1.01 : 1.1));
+      break;
+    case '0':
+      if (key.modifier & MODIFIER_ALTERNATE) {
+        zoom_ = 1;
+      } else if (CLXScrollViewContentView* content = contentView()) {
+        CRect size;
+        content->getContentSize(size);
+        zoom_ = fit_scale(size.getWidth(), size.getHeight(), getWidth(), getHeight()) * kFitFactor;
+        setZoom();
+        applied = true;
+      }
+      break;
+    default:
+      return -1;
+  }
+  if (zoom_ != old && !applied) setZoom();
+  return 1;
+}
+
+int32_t CLXScrollView::onKeyUp(const VstKeyCode&, CFrame*) { return -1; }
+
+bool CLXScrollView::attached(CView* parent) {
+  if (isAttached()) return false;
+  if (auto* frame = dynamic_cast<CFrame*>(parent)) frame->registerKeyboardHook(this);
+  return CScrollView::attached(parent);
+}
+
+bool CLXScrollView::removed(CView* parent) {
+  if (!isAttached()) return false;
+  if (auto* frame = dynamic_cast<CFrame*>(parent)) frame->unregisterKeyboardHook(this);
+  return CScrollView::removed(parent);
+}
+
+}  // namespace lx1

@@ -1,0 +1,279 @@
+#include "kit/option_menu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace lx1::kit {
+
+COptionMenu::COptionMenu(const CRect& size, IControlListener* listener, int32_t tag, CBitmap* background,
+                         CBitmap* bgWhenClick, int32_t style)
+    : CParamDisplay(size, background, style), bgWhenClick_(bgWhenClick) {
+  listener_ = listener;
+  tag_ = tag;
+  min_ = 0.f;
+  max_ = 0.f;
+  value_ = 0.f;
+}
+
+// An open menu holds a reference to its control, so the control outlives it.
+COptionMenu::~COptionMenu() = default;
+
+CView* COptionMenu::newCopy() const {
+  auto* copy = new COptionMenu(*this);
+  copy->open_ = nullptr;
+  return copy;
+}
+
+CMenuItem* COptionMenu::addEntry(const std::string& title, int32_t flags) {
+  // A title of "-" is a separator, as the kit's menus have it.
+  if (title == "-") return addSeparator();
+  entries_.emplace_back(title, flags);
+  max_ = static_cast<float>(entries_.size() - 1);
+  return &entries_.back();
+}
+
+CMenuItem* COptionMenu::addSeparator() {
+  entries_.emplace_back("", CMenuItem::kSeparator);
+  max_ = static_cast<float>(entries_.size() - 1);
+  return &entries_.back();
+}
+
+bool COptionMenu::removeAllEntry() {
+  entries_.clear();
+  min_ = max_ = value_ = 0.f;
+  invalid();
+  return true;
+}
+
+CMenuItem* COptionMenu::getEntry(int32_t index) {
+  if (index < 0 || index >= getNbEntries()) return nullptr;
+  return &entries_[static_cast<size_t>(index)];
+}
+
+CMenuItem* COptionMenu::getCurrent() { return getEntry(getCurrentIndex(true)); }
+
+int32_t COptionMenu::getCurrentIndex(bool countSeparator) const {
+  const auto index = static_cast<int32_t>(std::lround(value_));
+  if (index < 0 || index >= getNbEntries()) return -1;
+  if (countSeparator) return index;
+  int32_t without = index;
+  for (int32_t i = 0; i < index; ++i)
+    if (entries_[static_cast<size_t>(i)].isSeparator()) --without;
+  return without;
+}
+
+bool COptionMenu::setCurrent(int32_t index, bool countSeparator) {
+  if (!countSeparator) {
+    // The entry that is the index-th one that is no separator.
+    int32_t seen = -1;
+    int32_t found = -1;
+    for (int32_t i = 0; i < getNbEntries(); ++i) {
+      if (entries_[static_cast<size_t>(i)].isSeparator()) continue;
+      if (++seen == index) {
+        found = i;
+        break;
+      }
+    }
+    index = found;
+  }
+  if (index < 0 || index >= getNbEntries()) return false;
+  value_ = static_cast<float>(index);
+  invalid();
+  return true;
+}
+
+void COptionMenu::setValue(float value) {
+  const auto index = static_cast<int32_t>(std::lround(value));
+  if (index < 0 || index >= getNbEntries()) {
+    value_ = 0.f;
+  } else {
+    value_ = static_cast<float>(index);
+  }
+  invalid();
+}
+
+bool COptionMenu::popup() {
+  CFrame* frame = getFrame();
+  if (!frame || !frame->isOpen() || entries_.empty() || open_) return false;
+  open_ = makeOwned<CGenericOptionMenu>(frame, this);
+  // The menu holds the control while it is open, so a pick never reaches a freed control.
+  remember();
+  frame->addView(open_);
+  frame->setFocusView(open_);
+  invalid();
+  return true;
+}
+
+void COptionMenu::menuClosed(int32_t index) {
+  open_ = nullptr;
+  invalid();
+  if (index >= 0 && index < getNbEntries()) {
+    beginEdit();
+    value_ = static_cast<float>(index);
+    valueChanged();
+    endEdit();
+  }
+  forget();
+}
+
+bool COptionMenu::removed(CView* parent) {
+  if (open_) open_->close(-1);
+  return CParamDisplay::removed(parent);
+}
+
+void COptionMenu::draw(CDrawContext* context) {
+  CBitmap* bg = open_ && bgWhenClick_ ? bgWhenClick_.get() : getBackground();
+  if (bg) {
+    bg->draw(context, viewSize_);
+  } else {
+    drawBack(context);
+  }
+  const int32_t current = getCurrentIndex(true);
+  if (current >= 0) drawText(context, entries_[static_cast<size_t>(current)].getTitle());
+  setDirty(false);
+}
+
+CMouseEventResult COptionMenu::onMouseDown(CPoint& where, const CButtonState& buttons) {
+  (void)where;
+  if (!buttons.isLeftButton()) return kMouseEventNotHandled;
+  popup();
+  return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+// The open menu.
+
+CGenericOptionMenu::CGenericOptionMenu(CFrame* frame, COptionMenu* menu)
+    : CView(frame->getViewSize()), frame_(frame), menu_(menu), theme_(frame->getGenericOptionMenuTheme()) {
+  setViewSize(CRect(0, 0, frame->getWidth(), frame->getHeight()), false);
+  if (!theme_.font) theme_.font = makeOwned<CFontDesc>("Arial", 12);
+  // Under the control, at least as wide as it, moved up when it would leave the frame.
+  const CRect at = menu->translateToFrame(menu->getViewSize());
+  double width = at.getWidth();
+  double height = 0;
+  const double text = theme_.font->getSize() * 0.6;
+  for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
+    const std::string& title = menu->getEntry(i)->getTitle();
+    width = std::max(width, static_cast<double>(title.size()) * text + 2 * theme_.inset.x);
+    height += entryHeight(i);
+  }
+  list_ = CRect(at.left, at.bottom, at.left + width, at.bottom + height);
+  if (list_.bottom > getHeight()) list_.offset(0, std::max(0.0, getHeight() - height) - list_.top);
+  if (list_.right > getWidth()) list_.offset(std::max(0.0, getWidth() - width) - list_.left, 0);
+  hovered_ = menu->getCurrentIndex(true);
+}
+
+double CGenericOptionMenu::entryHeight(int32_t index) const {
+  const CMenuItem* item = menu_->getEntry(index);
+  if (item && item->isSeparator()) return 2 * theme_.inset.y / 2 + 1;
+  return theme_.font->getSize() + 2 * theme_.inset.y;
+}
+
+CRect CGenericOptionMenu::entryRect(int32_t index) const {
+  double top = list_.top;
+  for (int32_t i = 0; i < index; ++i) top += entryHeight(i);
+  return {list_.left, top, list_.right, top + entryHeight(index)};
+}
+
+int32_t CGenericOptionMenu::entryAt(const CPoint& where) const {
+  if (!list_.pointInside(where)) return -1;
+  for (int32_t i = 0; i < menu_->getNbEntries(); ++i)
+    if (entryRect(i).pointInside(where)) return i;
+  return -1;
+}
+
+void CGenericOptionMenu::close(int32_t index) {
+  SharedPointer<CGenericOptionMenu> keep(this);
+  COptionMenu* menu = std::exchange(menu_, nullptr);
+  if (!menu) return;
+  if (getParentView()) frame_->removeView(this);
+  if (frame_) frame_->invalid();
+  menu->menuClosed(index);
+}
+
+bool CGenericOptionMenu::removed(CView* parent) {
+  const bool result = CView::removed(parent);
+  if (COptionMenu* menu = std::exchange(menu_, nullptr)) menu->menuClosed(-1);
+  return result;
+}
+
+void CGenericOptionMenu::draw(CDrawContext* context) {
+  if (!menu_) return;
+  context->saveGlobalState();
+  context->setFillColor(theme_.backgroundColor);
+  context->drawRect(list_, kDrawFilled);
+  context->setFont(theme_.font);
+  for (int32_t i = 0; i < menu_->getNbEntries(); ++i) {
+    const CMenuItem* item = menu_->getEntry(i);
+    const CRect r = entryRect(i);
+    if (item->isSeparator()) {
+      context->setFrameColor(theme_.separatorColor);
+      const double y = std::floor((r.top + r.bottom) / 2) + 0.5;
+      context->drawLine(CPoint(r.left + theme_.inset.x, y), CPoint(r.right - theme_.inset.x, y));
+      continue;
+    }
+    const bool selected = i == hovered_ && item->isEnabled() && !item->isTitle();
+    if (selected) {
+      context->setFillColor(theme_.selectedBackgroundColor);
+      context->drawRect(r, kDrawFilled);
+    }
+    context->setFontColor(!item->isEnabled() ? theme_.disabledTextColor
+                          : item->isTitle()  ? theme_.titleTextColor
+                          : selected         ? theme_.selectedTextColor
+                                             : theme_.textColor);
+    CRect text = r;
+    text.left += theme_.inset.x;
+    text.right -= theme_.inset.x;
+    context->drawString(item->getTitle(), text, kLeftText);
+  }
+  context->restoreGlobalState();
+  setDirty(false);
+}
+
+CMouseEventResult CGenericOptionMenu::onMouseDown(CPoint& where, const CButtonState& buttons) {
+  (void)buttons;
+  const int32_t index = entryAt(where);
+  const CMenuItem* item = menu_ ? menu_->getEntry(index) : nullptr;
+  // A click on a separator or a disabled entry keeps the menu open.
+  if (item && (item->isSeparator() || !item->isEnabled() || item->isTitle())) return kMouseEventHandled;
+  close(item ? index : -1);
+  return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+CMouseEventResult CGenericOptionMenu::onMouseMoved(CPoint& where, const CButtonState& buttons) {
+  (void)buttons;
+  const int32_t index = entryAt(where);
+  if (index != hovered_) {
+    hovered_ = index;
+    invalid();
+  }
+  return kMouseEventHandled;
+}
+
+int32_t CGenericOptionMenu::onKeyDown(VstKeyCode& key) {
+  if (!menu_) return -1;
+  if (key.virt == VKEY_ESCAPE) {
+    close(-1);
+    return 1;
+  }
+  if (key.virt == VKEY_RETURN || key.virt == VKEY_ENTER) {
+    const CMenuItem* item = menu_->getEntry(hovered_);
+    close(item && !item->isSeparator() && item->isEnabled() && !item->isTitle() ? hovered_ : -1);
+    return 1;
+  }
+  if (key.virt == VKEY_UP || key.virt == VKEY_DOWN) {
+    const int32_t step = key.virt == VKEY_UP ? -1 : 1;
+    for (int32_t i = hovered_ + step; i >= 0 && i < menu_->getNbEntries(); i += step) {
+      const CMenuItem* item = menu_->getEntry(i);
+      if (!item->isSeparator() && item->isEnabled() && !item->isTitle()) {
+        hovered_ = i;
+        invalid();
+        break;
+      }
+    }
+    return 1;
+  }
+  return -1;
+}
+
+}  // namespace lx1::kit

@@ -1,0 +1,48 @@
+#pragma once
+// A two-dimensional pad: the mouse moves a handle over the view and the control's one value
+// packs the handle's horizontal and vertical position (each 0..1, quantised to 0.001).
+#include "kit/text_label.h"
+
+namespace lx1::kit {
+
+class CXYPad : public CParamDisplay {
+ public:
+  explicit CXYPad(const CRect& size = CRect());
+
+  // value = round(x * 1000) * 0.001 + round(y * 1000) * 0.0000001
+  static float calculateValue(float x, float y);
+  static void calculateXY(float value, float& x, float& y);
+
+  // The handle: a circle of the round-rect radius as diameter, stroked with the frame width
+  // in the frame colour and filled with the font colour.
+  virtual void setRoundRectRadius(double radius);
+  double getRoundRectRadius() const { return roundRectRadius_; }
+  virtual void setFrameWidth(double width);
+  double getFrameWidth() const { return frameWidth_; }
+
+  void setStopTrackingOnMouseExit(bool state) { stopTrackingOnMouseExit_ = state; }
+  bool getStopTrackingOnMouseExit() const { return stopTrackingOnMouseExit_; }
+
+  void draw(CDrawContext* context) override;
+  // A left press moves the handle under the mouse and starts one edit gesture, which the
+  // release ends; with the default-value modifier the value goes back to its default.
+  CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+  CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+  CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+  CMouseEventResult onMouseCancel() override;
+  bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+               const CButtonState& buttons) override;
+  CView* newCopy() const override { return new CXYPad(*this); }
+
+ protected:
+  static void boundValues(float& x, float& y);
+  // The background bitmap, or the display's own back when there is none.
+  void drawPadBack(CDrawContext* context);
+
+  double roundRectRadius_ = 6.0;
+  double frameWidth_ = 1.0;
+  float mouseStartValue_ = 0.f;
+  bool stopTrackingOnMouseExit_ = false;
+};
+
+}  // namespace lx1::kit

@@ -1,0 +1,454 @@
+// The Photoshop host object: host answers, colour services, and the pixel transfer between
+// the document's channels and the float working images.
+#include "ps_host_interface.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "lx1/component.h"
+#include "lx1/utils.h"
+#include "lx1/view_interface.h"
+
+namespace lx1 {
+namespace {
+
+// --- constants --------------------------------------------------------------------------
+
+constexpr int32_t sample_8_white = 255;
+constexpr int32_t sample_16_white = 32768;
+
+// The component of the working pixel that a channel type fills; -1 for a type outside 1..7.
+int component_of_channel(int16_t channel_type) {
+  switch (channel_type) {
+    case 1:
+    case 5:
+      return 1;  // red
+    case 2:
+    case 6:
+      return 2;  // green
+    case 3:
+    case 7:
+      return 3;  // blue
+    case 4:
+      return 0;  // alpha
+    default:
+      return -1;
+  }
+}
+
+float& component(float4& p, int index) {
+  switch (index) {
+    case 0:
+      return p.a;
+    case 1:
+      return p.r;
+    case 2:
+      return p.g;
+    default:
+      return p.b;
+  }
+}
+
+float4* pixel_row(const image& im, uint64_t y) { return reinterpret_cast<float4*>(im.row(y)); }
+
+size_t sample_bytes(int32_t depth) { return depth >= 8 ? size_t(depth / 8) : 1; }
+
+// A sample as the working value: white 255 at depth 8 and 32768 at depth 16, in single
+// precision; false at other depths.
+bool sample_to_value(const uint8_t* buffer, size_t index, int32_t depth, float& value) {
+  if (depth == 8) {
+    value = static_cast<float>(buffer[index]) / 255.0f;
+    return true;
+  }
+  if (depth == 16) {
+    uint16_t s;
+    std::memcpy(&s, buffer + index * 2, 2);
+    value = static_cast<float>(int32_t(s) * 10 - 5) / 327675.0f;
+    return true;
+  }
+  return false;
+}
+
+// The working value as a sample; values past black or white are stored as black or white.
+void value_to_sample(float v, uint8_t* buffer, size_t index, int32_t depth) {
+  if (depth == 8) {
+    float s = v * 255.0f;
+    if (!(s > 0.0f)) s = 0.0f;
+    if (s > float(sample_8_white)) s = float(sample_8_white);
+    buffer[index] = static_cast<uint8_t>(s);
+  } else {
+    float s = (v * 327675.0f + 5.0f) * 0.1f;
+    if (!(s > 0.0f)) s = 0.0f;
+    if (s > float(sample_16_white)) s = float(sample_16_white);
+    const uint16_t out = static_cast<uint16_t>(s);
+    std::memcpy(buffer + index * 2, &out, 2);
+  }
+}
+
+uint8_t to_byte(float v) {
+  float s = v * 255.0f;
+  if (!(s > 0.0f)) s = 0.0f;
+  if (s > 255.0f) s = 255.0f;
+  return static_cast<uint8_t>(s);
+}
+
+// The ColorSpace suite for the length of one call.
+class color_space_lease {
+ public:
+  color_space_lease() {
+    const ps::sp_basic_suite* sp = ps_sp_basic();
+    const void* s = nullptr;
+    if (sp && sp->acquire_suite &&
+        sp->acquire_suite(ps::color_space_suite_name, ps::color_space_suite_version, &s) == 0 && s) {
+      sp_ = sp;
+      suite_ = static_cast<const ps::color_space_suite*>(s);
+    }
+  }
+  ~color_space_lease() {
+    if (suite_) sp_->release_suite(ps::color_space_suite_name, ps::color_space_suite_version);
+  }
+  color_space_lease(const color_space_lease&) = delete;
+  color_space_lease& operator=(const color_space_lease&) = delete;
+  const ps::color_space_suite* get() const { return suite_ && suite_->convert_to_monitor_rgb ? suite_ : nullptr; }
+
+ private:
+  const ps::sp_basic_suite* sp_ = nullptr;
+  const ps::color_space_suite* suite_ = nullptr;
+};
+
+// Colour space of a document's image mode (-1: none).
+int16_t space_of_mode(int32_t mode) {
+  static constexpr int16_t table[] = {-1, 4, -1, 0, 2, 5, 1, -1, 4, 3, 4, 0, 3, 2, -1, 4, 0, 4};
+  return mode >= 0 && mode < int32_t(std::size(table)) ? table[mode] : -1;
+}
+
+}  // namespace
+
+std::shared_ptr<image> ps_make_image(uint64_t width, uint64_t height, int32_t pixel_type) {
+  const uint64_t bpp = bytes_per_pixel(pixel_type);
+  if (bpp == 0) return {};
+  auto im = std::make_shared<image>();
+  const uint64_t bytes = width * height * bpp;
+  if (bytes) {
+    im->data = new (std::nothrow) uint8_t[size_t(bytes)]();
+    if (!im->data) return {};
+    im->owns_data = true;
+  }
+  im->width = width;
+  im->height = height;
+  im->row_bytes = width * bpp;
+  im->pixel_type = pixel_type;
+  im->bottom_up = 0;
+  return im;
+}
+
+// --- host answers -----------------------------------------------------------------------
+
+ps_host_interface::~ps_host_interface() {
+  input_.reset();
+  output_.reset();
+  mask_.reset();
+}
+
+bool ps_host_interface::query_interface(const std::string& name, void** out) {
+  if (!out) return false;
+  if (fnv1a_id(name) == ps_host_interface_id()) {
+    *out = this;
+    return true;
+  }
+  *out = nullptr;
+  return false;
+}
+
+// Linux stand-in for the thread locale: the user's locale decides German or English.
+int32_t ps_host_interface::get_language() { return locale_language() == 1 ? 1 : chost_v1::get_language(); }
+
+bool ps_host_interface::get_parent_window(native_window* out) {
+  if (!out) return false;
+  *out = nullptr;
+  plugin_globals* g = ps_current_globals();
+  if (!g || !g->filter || !g->filter->platform) return false;
+  *out = reinterpret_cast<native_window>(g->filter->platform->window);
+  return true;
+}
+
+bool ps_host_interface::request_redraw() {
+  ++change_counter_;
+  return chost_v1::request_redraw();
+}
+
+void ps_host_interface::notify(host_event event) {
+  switch (event.event_type) {
+    case event_parameter_changed_by_host:
+    case event_parameter_changed:
+      ++change_counter_;
+      break;
+    case event_revert:
+      cancel_flag_ = true;
+      break;
+    default:
+      break;
+  }
+  chost_v1::notify(std::move(event));
+}
+
+bool ps_host_interface::take_cancel_flag() {
+  const bool was = cancel_flag_;
+  cancel_flag_ = false;
+  return was;
+}
+
+// --- colour services ----------------------------------------------------------------------
+
+bool ps_host_interface::lookup_color(float4& c) {
+  color_space_lease lease;
+  const ps::color_space_suite* suite = lease.get();
+  if (!suite) return false;
+  size_t i = 0;
+  for (int r = 0; r <= 255; r += 15)
+    for (int g = 0; g <= 255; g += 15)
+      for (int b = 0; b <= 255; b += 15, ++i) {
+        const uint8_t in[4] = {0, uint8_t(r), uint8_t(g), uint8_t(b)};
+        uint8_t out[4] = {};
+        colour_grid_[i] = {};
+        if (suite->convert_to_monitor_rgb(int16_t(colour_space_), in, out, 1) == 0)
+          colour_grid_[i] = {0.0f, out[1] / 255.0f, out[2] / 255.0f, out[3] / 255.0f};
+      }
+  size_t best = 0;
+  float best_distance = 0.0f;
+  for (i = 0; i < colour_grid_.size(); ++i) {
+    const float dr = colour_grid_[i].r - c.r, dg = colour_grid_[i].g - c.g, db = colour_grid_[i].b - c.b;
+    const float d = dr * dr + dg * dg + db * db;
+    if (i == 0 || d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  c.r = float((best / (18 * 18)) * 15) / 255.0f;
+  c.g = float((best / 18 % 18) * 15) / 255.0f;
+  c.b = float((best % 18) * 15) / 255.0f;
+  return true;
+}
+
+bool ps_host_interface::convert_image_colors(image& img) {
+  color_space_lease lease;
+  const ps::color_space_suite* suite = lease.get();
+  if (!suite) return false;
+  if (img.empty() || img.pixel_type != argb32f) return true;
+  plugin_globals* g = ps_current_globals();
+  const int32_t mode = g && g->document ? g->document->image_mode : 3;
+  const int16_t space = space_of_mode(mode);
+  std::vector<uint8_t> in(size_t(img.width) * 4), out(size_t(img.width) * 4);
+  for (uint64_t y = 0; y < img.height; ++y) {
+    float4* row = pixel_row(img, y);
+    for (uint64_t x = 0; x < img.width; ++x) {
+      in[x * 4 + 0] = to_byte(row[x].a);
+      in[x * 4 + 1] = to_byte(row[x].r);
+      in[x * 4 + 2] = to_byte(row[x].g);
+      in[x * 4 + 3] = to_byte(row[x].b);
+    }
+    if (suite->convert_to_monitor_rgb(space, in.data(), out.data(), uint32_t(img.width)) != 0) continue;
+    for (uint64_t x = 0; x < img.width; ++x)
+      row[x] = {out[x * 4] / 255.0f, out[x * 4 + 1] / 255.0f, out[x * 4 + 2] / 255.0f, out[x * 4 + 3] / 255.0f};
+  }
+  return true;
+}
+
+// --- pixel transfer -----------------------------------------------------------------------
+
+bool ps_host_interface::read_input(plugin_globals& g, bool preview) {
+  const ps::read_image_document_desc* doc = g.document;
+  if (!doc || !doc->target_composite_channels || !g.channel_ports) return false;
+  const ps::channel_ports_suite& ports = *g.channel_ports;
+  const ps::rect32 bounds = doc->target_composite_channels->bounds;
+  const int64_t W = int64_t(bounds.right) - bounds.left, H = int64_t(bounds.bottom) - bounds.top;
+  if (W <= 0 || H <= 0) return false;
+
+  int64_t w = W, h = H;
+  bool reduced = false;
+  if (preview) {
+    const auto side = int64_t(preview_side);
+    if (H < W && W > side) {
+      w = side;
+      h = int64_t(double(H) / double(W) * double(side));
+      reduced = true;
+    } else if (H >= W && H > side) {
+      h = side;
+      w = int64_t(double(W) / double(H) * double(side));
+      reduced = true;
+    }
+    if (w < 1) w = 1;
+    if (h < 1) h = 1;
+  }
+
+  const int32_t depth = doc->depth;
+  const size_t bytes = sample_bytes(depth);
+  auto input = ps_make_image(uint64_t(w), uint64_t(h), argb32f);
+  auto output = ps_make_image(uint64_t(w), uint64_t(h), argb32f);
+  auto mask = ps_make_image(uint64_t(w), uint64_t(h), argb32f);
+  if (!input || !output || !mask) {
+    ps_set_result(g, ps::err::memory_full);
+    return false;
+  }
+  input_ = input;
+  output_ = output;
+  mask_ = mask;
+
+  // Selection weights, read scaled straight to the working size.
+  std::vector<float> weights(size_t(w * h), 1.0f);
+  if (const ps::read_channel_desc* sel = doc->selection) {
+    const int32_t sdepth = sel->depth;
+    std::vector<uint8_t> buffer(size_t(w * h) * sample_bytes(sdepth));
+    ps::rect32 area{0, 0, int32_t(h), int32_t(w)};
+    const ps::ps_scaling scaling{bounds, area};
+    const ps::pixel_memory_desc memory{buffer.data(), int32_t(sdepth * w), sdepth, 0, sdepth};
+    if (!ports.read_scaled_pixels || ports.read_scaled_pixels(sel->port, &area, &scaling, &memory) != 0) {
+      ps_set_result(g, ps::err::host_insufficient);
+      return false;
+    }
+    for (size_t i = 0; i < weights.size(); ++i) sample_to_value(buffer.data(), i, sdepth, weights[i]);
+  }
+  for (int64_t y = 0; y < h; ++y) {
+    float4* in = pixel_row(*input_, uint64_t(y));
+    float4* m = pixel_row(*mask_, uint64_t(y));
+    for (int64_t x = 0; x < w; ++x) {
+      const float s = weights[size_t(y * w + x)];
+      m[x] = {s, s, s, s};
+      in[x].a = s;
+    }
+  }
+
+  std::vector<uint8_t> buffer(size_t(w * h) * bytes);
+  std::vector<uint8_t> wide;
+  if (reduced) wide.resize(size_t(4 * w * h) * bytes);
+  for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch; ch = ch->next) {
+    if (ps_result(g) != 0) return false;
+    uint8_t can = 0;
+    if (!ports.can_read || ports.can_read(ch->port, &can) != 0) {
+      ps_set_result(g, ps::err::host_insufficient);
+      return false;
+    }
+    if (!can) {
+      // An unreadable channel would be written back as black: the run fails instead.
+      ps_set_result(g, ps::err::host_insufficient);
+      return false;
+    }
+    if (reduced) {
+      ps::rect32 area{0, 0, int32_t(2 * h), int32_t(2 * w)};
+      const ps::ps_scaling scaling{bounds, area};
+      const ps::pixel_memory_desc memory{wide.data(), int32_t(2 * w * depth), depth, 0, depth};
+      if (!ports.read_scaled_pixels || ports.read_scaled_pixels(ch->port, &area, &scaling, &memory) != 0) {
+        ps_set_result(g, ps::err::host_insufficient);
+        return false;
+      }
+      for (int64_t y = 0; y < h; ++y)
+        for (int64_t x = 0; x < w; ++x) {
+          const size_t a = size_t(2 * y * 2 * w + 2 * x), b = a + size_t(2 * w);
+          const size_t out = size_t(y * w + x);
+          if (bytes == 1) {
+            buffer[out] = uint8_t((uint32_t(wide[a]) + wide[a + 1] + wide[b] + wide[b + 1]) >> 2);
+          } else if (bytes == 2) {
+            uint16_t s[4];
+            std::memcpy(&s[0], &wide[a * 2], 2);
+            std::memcpy(&s[1], &wide[(a + 1) * 2], 2);
+            std::memcpy(&s[2], &wide[b * 2], 2);
+            std::memcpy(&s[3], &wide[(b + 1) * 2], 2);
+            const auto mean = uint16_t((uint32_t(s[0]) + s[1] + s[2] + s[3]) >> 2);
+            std::memcpy(&buffer[out * 2], &mean, 2);
+          }
+        }
+    } else {
+      ps::rect32 area = bounds;
+      const ps::pixel_memory_desc memory{buffer.data(), int32_t(w * depth), depth, 0, depth};
+      if (!ports.read_pixels_from_level || ports.read_pixels_from_level(ch->port, 0, &area, &memory) != 0) {
+        ps_set_result(g, ps::err::host_insufficient);
+        return false;
+      }
+    }
+    const int which = component_of_channel(ch->channel_type);
+    if (which < 0) {
+      ps_set_result(g, ps::err::bad_channel);
+      return false;
+    }
+    for (int64_t y = 0; y < h; ++y) {
+      float4* row = pixel_row(*input_, uint64_t(y));
+      for (int64_t x = 0; x < w; ++x) {
+        float v = 0.0f;
+        if (sample_to_value(buffer.data(), size_t(y * w + x), depth, v)) component(row[x], which) = v;
+      }
+    }
+  }
+  return true;
+}
+
+void ps_host_interface::render(plugin_globals& g, bool preview) {
+  if (change_counter_ <= 0) return;
+  change_counter_ = 0;
+  const std::shared_ptr<icomponent_v1> c = lock_component();
+  if (!c || !input_ || !output_ || !mask_) return;
+  const std::shared_ptr<iview_v1> view = c->get_view();
+  const bool open = view && view->is_open();
+
+  notify(host_event(event_render_setup, invalid_id, open ? std::shared_ptr<void>(input_) : nullptr));
+  const auto total = int32_t(input_->height / 8);
+  int32_t progress = 0;
+  for (uint64_t y = 0; y < input_->height; ++y) {
+    const float4* in = pixel_row(*input_, y);
+    const float4* m = pixel_row(*mask_, y);
+    float4* out = pixel_row(*output_, y);
+    for (uint64_t x = 0; x < input_->width; ++x) {
+      float4 graded;
+      c->transform_color(int32_t(x), int32_t(y), in[x], graded);
+      out[x] = {(graded.a - in[x].a) * m[x].a + in[x].a, (graded.r - in[x].r) * m[x].r + in[x].r,
+                (graded.g - in[x].g) * m[x].g + in[x].g, (graded.b - in[x].b) * m[x].b + in[x].b};
+    }
+    if (y % 8 == 0 && !preview && g.filter && g.filter->progress) g.filter->progress(progress++, total);
+  }
+  notify(host_event(event_render, invalid_id, open ? std::shared_ptr<void>(input_) : nullptr,
+                    open ? std::shared_ptr<void>(output_) : nullptr));
+  notify(host_event(event_render_setdown, invalid_id));
+}
+
+bool ps_host_interface::write_output(plugin_globals& g) {
+  const ps::read_image_document_desc* doc = g.document;
+  if (!doc || !doc->target_composite_channels || !g.channel_ports) return false;
+  const ps::channel_ports_suite& ports = *g.channel_ports;
+  const ps::rect32 bounds = doc->target_composite_channels->bounds;
+  const int64_t W = int64_t(bounds.right) - bounds.left, H = int64_t(bounds.bottom) - bounds.top;
+  const int32_t depth = doc->depth;
+  // Only a full-size grading of an 8- or 16-bit document may reach the document.
+  if (!output_ || int64_t(output_->width) != W || int64_t(output_->height) != H || (depth != 8 && depth != 16)) {
+    ps_set_result(g, ps::err::host_insufficient);
+    return false;
+  }
+  std::vector<uint8_t> buffer(size_t(W * H) * sample_bytes(depth));
+  for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch && ps_result(g) == 0; ch = ch->next) {
+    uint8_t can = 0;
+    if (!ports.can_write || ports.can_write(ch->port, &can) != 0 || !can) {
+      // An unwritable channel leaves the document partly graded: the run must not report success.
+      ps_set_result(g, ps::err::host_insufficient);
+      return false;
+    }
+    const int which = component_of_channel(ch->channel_type);
+    if (which < 0) {
+      ps_set_result(g, ps::err::bad_channel);
+      return false;
+    }
+    for (int64_t y = 0; y < H; ++y) {
+      float4* row = pixel_row(*output_, uint64_t(y));
+      for (int64_t x = 0; x < W; ++x)
+        value_to_sample(component(row[x], which), buffer.data(), size_t(y * W + x), depth);
+    }
+    ps::rect32 area = bounds;
+    const ps::pixel_memory_desc memory{buffer.data(), int32_t(W * depth), depth, 0, depth};
+    if (!ports.write_pixels_to_base_level || ports.write_pixels_to_base_level(ch->port, &area, &memory) != 0) {
+      ps_set_result(g, ps::err::host_insufficient);
+      return false;
+    }
+  }
+  return ps_result(g) == 0;
+}
+
+}  // namespace lx1

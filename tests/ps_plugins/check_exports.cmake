@@ -1,0 +1,17 @@
+# Fails unless BINARY's dynamic symbol table defines exactly the entry points in EXPECTED
+# (comma-separated, sorted).
+execute_process(COMMAND nm -D --defined-only ${BINARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${BINARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(found "")
+foreach(line ${lines})
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  list(APPEND found ${name})
+endforeach()
+list(SORT found)
+string(REPLACE "," ";" EXPECTED "${EXPECTED}")
+if(NOT "${found}" STREQUAL "${EXPECTED}")
+  message(FATAL_ERROR "unexpected exports: ${found}")
+endif()

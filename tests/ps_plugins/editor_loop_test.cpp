@@ -1,0 +1,189 @@
+// The modal editor's loop with a stand-in view (the product's editor view is not built yet):
+// one preview before the first pass, a re-grade only after an edit, and the cancel flag.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "lx1/component.h"
+#include "lx1/parameter.h"
+#include "lx1/view_interface.h"
+#include "ps_editor.h"
+#include "ps_host_interface.h"
+
+extern "C" void PluginMain(int16_t selector, void* record, intptr_t* data, int16_t* result);
+
+namespace lx1 {
+namespace {
+
+class fake_view : public iview_v1 {
+ public:
+  explicit fake_view(std::weak_ptr<icomponent_v1> owner) : owner_(std::move(owner)) {}
+  bool query_interface(const std::string&, void** out) override {
+    if (out) *out = nullptr;
+    return false;
+  }
+  view_size preferred_size() override { return {320, 200}; }
+  bool open_editor(std::shared_ptr<window>) override {
+    open_ = true;
+    return true;
+  }
+  void close_editor() override {
+    open_ = false;
+    ++closes;
+  }
+  bool is_open() override { return open_; }
+  bool is_editing() override { return false; }
+  bool idle() override {
+    ++idles;
+    auto c = owner_.lock();
+    if (idles == edit_at) {
+      auto p = c->get_parameter(0);
+      value_record r = p->get_value();
+      r.set_value_f(r.value_f() + 1.0f);
+      p->set_value(r, false);
+    }
+    if (idles == cancel_at) c->revert_to_snapshot();
+    if (idles >= close_at) open_ = false;
+    return true;
+  }
+  void build_ui() override {}
+  void on_parameter_changed(std::shared_ptr<iparameter_v1>, bool) override {}
+
+  int idles = 0, closes = 0;
+  int edit_at = 2, cancel_at = -1, close_at = 5;
+
+ private:
+  std::weak_ptr<icomponent_v1> owner_;
+  bool open_ = false;
+};
+
+class fake_component : public ccomponent_v1 {
+ public:
+  void create_parameters() override {
+    add_parameter(std::make_shared<cparameter_continuous_v1>(weak_from_this(), "Gain", 0.0f, 10.0f, 1.0f));
+  }
+  std::shared_ptr<iview_v1> create_view() override {
+    view = std::make_shared<fake_view>(weak_from_this());
+    view->cancel_at = cancel_at;
+    view_ = view;
+    return view;
+  }
+  void handle_event(host_event e) override {
+    if (e.event_type == event_render_setup) ++setups;
+  }
+  void transform_color(int32_t, int32_t, const float4& in, float4& out) override { out = in; }
+
+  std::shared_ptr<fake_view> view;
+  int cancel_at = -1;
+  int setups = 0;
+};
+
+// A 4 x 3 document of one 8-bit channel that reads as zeros.
+ps::sp_err yes(ps::channel_port, uint8_t* can) {
+  *can = 1;
+  return 0;
+}
+ps::sp_err read(ps::channel_port, int32_t, ps::rect32*, const ps::pixel_memory_desc* m) {
+  std::memset(m->data, 0, size_t(m->row_bits / 8) * 3);
+  return 0;
+}
+ps::sp_err scaled(ps::channel_port, ps::rect32*, const ps::ps_scaling*, const ps::pixel_memory_desc*) { return 0; }
+ps::sp_err write(ps::channel_port, ps::rect32*, const ps::pixel_memory_desc*) { return 0; }
+
+struct editor_loop : ::testing::Test {
+  void SetUp() override {
+    component = std::make_shared<fake_component>();
+    host = std::make_shared<ps_host_interface>(component);
+    component->set_host(host);
+    channel = {nullptr, nullptr, {0, 0, 3, 4}, 8, 1, "red"};
+    document = {0, 1, 3, 8, {0, 0, 3, 4}, &channel, nullptr};
+    globals.result = &result;
+    globals.filter = &filter;
+    globals.document = &document;
+    globals.channel_ports = &ports;
+  }
+
+  std::shared_ptr<fake_component> component;
+  std::shared_ptr<ps_host_interface> host;
+  ps::read_channel_desc channel{};
+  ps::read_image_document_desc document{};
+  ps::channel_ports_suite ports{yes, yes, read, write, scaled};
+  ps::filter_record filter{};
+  plugin_globals globals;
+  int16_t result = 0x7777;
+};
+
+TEST_F(editor_loop, PreviewsOnceThenOnlyAfterAnEdit) {
+  ASSERT_TRUE(ps_editor_session(globals, *component, *host));
+  EXPECT_EQ(result, 0);
+  ASSERT_TRUE(component->view);
+  EXPECT_EQ(component->view->idles, 5);
+  EXPECT_EQ(component->view->closes, 1);
+  EXPECT_EQ(component->setups, 2);  // the opening preview and the one after the edit
+  EXPECT_EQ(host->input_image()->width, 4u);
+  EXPECT_FALSE(host->take_cancel_flag());
+}
+
+TEST_F(editor_loop, CancelRaisesTheFlagTheStartTurnsIntoUserCancelled) {
+  component->cancel_at = 3;
+  ASSERT_TRUE(ps_editor_session(globals, *component, *host));
+  EXPECT_TRUE(host->take_cancel_flag());
+  EXPECT_FALSE(host->take_cancel_flag());
+}
+
+}  // namespace
+}  // namespace lx1
+
+namespace lx1 {
+namespace {
+
+// The preview's colour services through an identity ColorSpace suite.
+ps::sp_err identity_rgb(int16_t, const uint8_t* in, uint8_t* out, uint32_t count) {
+  std::memcpy(out, in, size_t(count) * 4);
+  return 0;
+}
+const ps::color_space_suite colour_space{identity_rgb};
+int held = 0;
+ps::sp_err acquire(const char* name, int32_t version, const void** suite) {
+  if (std::strcmp(name, ps::color_space_suite_name) != 0 || version != 1) return -1;
+  *suite = &colour_space;
+  ++held;
+  return 0;
+}
+ps::sp_err release(const char*, int32_t) {
+  --held;
+  return 0;
+}
+const ps::sp_basic_suite sp_basic{acquire, release};
+
+TEST(colour_services, LookupSnapsToTheConvertedGridAndConversionKeepsPixels) {
+  // An about call is how the filter learns the host's SPBasic outside a filter run.
+  ps::about_record about{nullptr, &sp_basic};
+  int16_t result = 0;
+  PluginMain(ps::selector::about, &about, nullptr, &result);
+  auto c = std::make_shared<fake_component>();
+  auto host = std::make_shared<ps_host_interface>(c);
+  c->set_host(host);
+
+  float4 black{0.5f, 0, 0, 0};
+  ASSERT_TRUE(host->lookup_color(black));
+  EXPECT_EQ(black.a, 0.5f);
+  EXPECT_EQ(black.r, 0.0f);
+  float4 near{1, 31.0f / 255, 100.0f / 255, 1.0f};
+  ASSERT_TRUE(host->lookup_color(near));
+  EXPECT_EQ(near.r, 30.0f / 255);
+  EXPECT_EQ(near.g, 105.0f / 255);
+  EXPECT_EQ(near.b, 1.0f);
+
+  auto im = ps_make_image(3, 2, argb32f);
+  reinterpret_cast<float4*>(im->row(1))[2] = {1.0f, 0.2f, 0.6f, 1.0f};
+  ASSERT_TRUE(host->convert_image_colors(*im));
+  const float4 p = reinterpret_cast<float4*>(im->row(1))[2];
+  EXPECT_EQ(p.r, float(uint8_t(0.2f * 255.0f)) / 255.0f);
+  EXPECT_EQ(p.b, 1.0f);
+  EXPECT_EQ(held, 0);
+}
+
+}  // namespace
+}  // namespace lx1

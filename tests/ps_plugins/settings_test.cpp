@@ -1,0 +1,176 @@
+// The last settings in the Descriptor Registry and the parameters of recorded actions.
+#include <string>
+
+#include "fixture.h"
+#include "lx1/state.h"
+
+namespace lx1::sim {
+namespace {
+
+std::string hex_of(const std::vector<uint8_t>& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  for (uint8_t b : bytes) s += {digits[b >> 4], digits[b & 15]};
+  return s;
+}
+
+// A master tint of the given hue: a grading visibly apart from the defaults.
+void tint(icomponent_v1& probe, float hue) {
+  set_value(probe, "Master Hue", hue);
+  set_value(probe, "Master Chroma", 50.0f);
+}
+
+std::vector<uint8_t> tinted_state(ps_host& host, float hue) {
+  auto probe = make_probe(host);
+  tint(*probe, hue);
+  return probe->save_state();
+}
+
+const ps_run record{.descriptor = true, .play_info = ps::play::dialog_dont_display};
+
+TEST_F(ps_test, LastSettingsAreKeptInTheRegistryAndSurviveARestart) {
+  host.document = make_document(6, 5, 8);
+  ASSERT_EQ(host.run().result, 0);
+  const std::vector<uint8_t> stored = registry_state();
+  ASSERT_EQ(stored.size(), 1592u);
+  EXPECT_EQ(hex_of({stored.begin(), stored.begin() + 8}), "7331766321000000");
+  EXPECT_TRUE(host.registry.begin()->second.persistent);
+
+  // Settings changed elsewhere (an earlier session) come back at the next start.
+  set_registry_state(tinted_state(host, 40.0f));
+  ASSERT_TRUE(host.restart());
+  const ps_document original = make_document(6, 5, 8, 3);
+  host.document = original;
+  ASSERT_EQ(host.run().result, 0);
+  auto probe = make_probe(host);
+  const ps_document untinted = expected_grading(*probe, original);
+  tint(*probe, 40.0f);
+  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+  EXPECT_NE(host.document.channels, untinted.channels);
+  EXPECT_EQ(registry_state(), probe->save_state());
+}
+
+TEST_F(ps_test, RecordedActionCarriesEveryVisibleParameterAndTheStateAsHex) {
+  set_registry_state(tinted_state(host, 40.0f));
+  host.document = make_document(4, 4, 8);
+  const ps_outcome out = host.run(record);
+  ASSERT_EQ(out.result, 0);
+  ASSERT_EQ(out.recorded.size(), 33u);
+  EXPECT_EQ(out.recorded[0].key, code("3HCD"));
+  EXPECT_EQ(out.recorded[0].type, ps::desc_type::float_);
+  EXPECT_DOUBLE_EQ(out.recorded[0].f, 40.0);
+  EXPECT_DOUBLE_EQ(out.recorded[1].f, 50.0);
+  EXPECT_EQ(out.recorded[31].key, code("E62K"));
+  for (size_t i = 0; i < 32; ++i) EXPECT_EQ(out.recorded[i].key, host.aete().events[0].parameters[i].key) << i;
+  const ps_item& text = out.recorded[32];
+  EXPECT_EQ(text.key, code("LxSt"));
+  ASSERT_EQ(text.text.size(), 3185u);
+  EXPECT_EQ(text.text.back(), 0);
+  EXPECT_EQ(std::string(text.text.begin(), text.text.end() - 1), hex_of(registry_state()));
+}
+
+TEST_F(ps_test, ReplayWithoutDialogGradesWithTheRecordedSettings) {
+  set_registry_state(tinted_state(host, 40.0f));
+  host.document = make_document(4, 4, 8);
+  const ps_descriptor action = host.run(record).recorded;
+
+  // Later settings in the registry do not change what the action does.
+  set_registry_state(tinted_state(host, 250.0f));
+  const ps_document original = make_document(8, 6, 16, 5);
+  host.document = original;
+  const ps_outcome replay =
+      host.run({.descriptor = true, .play_info = ps::play::dialog_dont_display, .replay = &action});
+  ASSERT_EQ(replay.result, 0);
+  auto probe = make_probe(host);
+  tint(*probe, 40.0f);
+  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+}
+
+TEST_F(ps_test, ReplayedParameterItemsApplyWithoutTheStateText) {
+  host.document = make_document(4, 4, 8);
+  ps_descriptor action = host.run(record).recorded;
+  action.pop_back();   // no LxSt
+  action[1].f = 55.0;  // "Master Chroma"
+  const ps_document original = make_document(5, 5, 8, 9);
+  host.document = original;
+  const ps_outcome out = host.run({.descriptor = true, .replay = &action});
+  ASSERT_EQ(out.result, 0);
+  auto probe = make_probe(host);
+  set_value(*probe, "Master Chroma", 55.0f);
+  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+}
+
+struct bad_text_case {
+  const char* name;
+  std::string text;
+};
+
+class malformed_text : public ps_test, public ::testing::WithParamInterface<bad_text_case> {};
+
+// A text that is not a state leaves the parameter items read before it applied.
+TEST_P(malformed_text, IsRefusedWithoutHarm) {
+  host.document = make_document(4, 4, 8);
+  ps_descriptor action = host.run(record).recorded;
+  action[1].f = 45.0;  // "Master Chroma"
+  action.back().text.assign(GetParam().text.begin(), GetParam().text.end());
+  const ps_document original = make_document(5, 5, 8, 4);
+  host.document = original;
+  const ps_outcome out = host.run({.descriptor = true, .replay = &action});
+  ASSERT_EQ(out.result, 0);
+  auto probe = make_probe(host);
+  set_value(*probe, "Master Chroma", 45.0f);
+  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(texts, malformed_text,
+                         ::testing::Values(bad_text_case{"empty", ""}, bad_text_case{"odd", "7331766"},
+                                           bad_text_case{"not_hex", std::string(3184, 'z')},
+                                           bad_text_case{"short_state", "73317663210000000000"},
+                                           bad_text_case{"foreign_magic", "00112233445566778899aabbccddeeff"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ps_test, PlayInformationDecidesWhetherTheEditorIsAsked) {
+  // Without an editor view a dialog request still grades; the flag is cleared afterwards, so
+  // a dialog-less action run right after needs no editor either.
+  host.document = make_document(4, 4, 8);
+  EXPECT_EQ(host.run({.parameters_selector = true, .descriptor = true, .play_info = ps::play::dialog_display}).result,
+            0);
+  EXPECT_EQ(host.run({.descriptor = true, .play_info = ps::play::dialog_silent}).result, 0);
+}
+
+struct bad_registry_case {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  bool without_key;
+};
+
+class malformed_registry : public ps_test, public ::testing::WithParamInterface<bad_registry_case> {};
+
+// A damaged entry must not fail this run and every later one: it is passed over, the run
+// grades with the settings in force, and its finish writes a sound entry back.
+TEST_P(malformed_registry, IsPassedOverAndReplaced) {
+  const auto& c = GetParam();
+  if (c.without_key)
+    host.registry["5B1E3A90-C27D-4E8F-A351-D9E04B6C1F23"] = {{{code("abcd"), {1, 2, 3}}}, true};
+  else
+    set_registry_state(c.bytes);
+  const ps_document original = make_document(4, 4, 8);
+  host.document = original;
+  const ps_outcome out = host.run();
+  EXPECT_EQ(out.result, 0);
+  auto probe = make_probe(host);  // the defaults: the settings in force in a fresh process
+  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+  EXPECT_EQ(registry_state(), probe->save_state());
+  EXPECT_EQ(host.run().result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(entries, malformed_registry,
+                         ::testing::Values(bad_registry_case{"empty", {}, false},
+                                           bad_registry_case{
+                                               "header_only", {0x73, 0x31, 0x76, 0x63, 1, 0, 0, 0}, false},
+                                           bad_registry_case{"foreign_magic", std::vector<uint8_t>(100, 0xAB), false},
+                                           bad_registry_case{"no_psc1", {}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lx1::sim
