@@ -3,7 +3,7 @@
 #include <ctime>
 #include <mutex>
 #include <random>
-#include <regex>
+#include <string>
 
 #include "aex_entry.h"
 #include "aex_globals.h"
@@ -136,7 +136,10 @@ PF_Err aex_sequence_resetup(PF_InData* in_data, PF_OutData* out_data) {
   const auto host = component->get_host();
   if (host && host->has_unknown_parameter()) {
     out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
-    const std::string named = std::regex_replace(unknown_parameter_warning, std::regex("\\$plugin"), component->get_name());
+    std::string named = unknown_parameter_warning;
+    const std::string name = component->get_name();
+    for (size_t at = named.find("$plugin"); at != std::string::npos; at = named.find("$plugin", at + name.size()))
+      named.replace(at, 7, name);
     std::string text = get_utils().localize(host->get_language(), named);
     if (text.size() > PF_MAX_EFFECT_MSG_LEN) text.resize(PF_MAX_EFFECT_MSG_LEN);
     std::memcpy(out_data->return_msg, text.c_str(), text.size() + 1);
