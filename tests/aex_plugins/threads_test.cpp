@@ -34,12 +34,13 @@ TEST_F(render_threads, concurrent_renders_match_serial_ones) {
       if (sim->render_frame(*inst[k], out) != PF_Err_NONE || out.pixels != serial[k]) ++mismatches;
     }
   };
+  const std::vector<PF_ParamDef> defs = inst[0]->defs;
   std::thread a(renderer, 0), b(renderer, 1);
   // Meanwhile the command thread adds instances and restores one.
   std::vector<std::unique_ptr<aexsim::instance>> more;
   for (int n = 0; n < 5; ++n) {
     auto extra = std::make_unique<aexsim::instance>();
-    extra->defs = inst[0]->defs;
+    extra->defs = defs;
     if (sim->sequence_setup(*extra) == PF_Err_NONE) more.push_back(std::move(extra));
     EXPECT_EQ(sim->send(PF_Cmd_SEQUENCE_RESETUP, inst[1].get()), PF_Err_NONE);
     // The host reports a change to the value the frames already carry.

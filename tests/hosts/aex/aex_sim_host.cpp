@@ -27,7 +27,6 @@ owned_world::owned_world(int32_t width, int32_t height, bool deep, int32_t paddi
 std::vector<PF_ParamDef*> instance::param_pointers() {
   std::vector<PF_ParamDef*> out;
   for (auto& d : defs) out.push_back(&d);
-  if (!defs.empty()) defs[0].u.ld = input.world;
   return out;
 }
 
@@ -697,9 +696,10 @@ PF_Err host::send(PF_Cmd cmd, instance* inst, PF_LayerDef* output, void* extra, 
   const PF_Err err = entry_(cmd, &in, &o, inst ? params.data() : nullptr, output, extra);
   // Sequence commands hand the data back in out_data; setdown clears it.
   if (inst && (cmd == PF_Cmd_SEQUENCE_SETUP || cmd == PF_Cmd_SEQUENCE_RESETUP || cmd == PF_Cmd_SEQUENCE_SETDOWN ||
-               cmd == PF_Cmd_SEQUENCE_FLATTEN) && err == PF_Err_NONE)
+               cmd == PF_Cmd_SEQUENCE_FLATTEN) && err == PF_Err_NONE && inst->sequence_data != o.sequence_data)
     inst->sequence_data = o.sequence_data;
-  if (!out) last_out = o;
+  // Render threads leave last_out alone: it belongs to the command thread.
+  if (!out && cmd != PF_Cmd_FRAME_SETUP && cmd != PF_Cmd_RENDER && cmd != PF_Cmd_FRAME_SETDOWN) last_out = o;
   return err;
 }
 
@@ -717,6 +717,7 @@ PF_Err host::params_setup(instance& inst) {
   inst.defs.assign(1, PF_ParamDef{});
   inst.popup_choices.assign(1, "");
   std::strcpy(inst.defs[0].name, "Input");
+  inst.defs[0].u.ld = inst.input.world;  // the layer at the input of the effect
   {
     std::lock_guard<std::mutex> lock(s_->mutex);
     s_->adding = &inst;
