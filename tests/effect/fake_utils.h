@@ -9,6 +9,7 @@
 
 #include "effect/looks.h"
 #include "lx1/utils.h"
+#include "stub_utils.h"
 
 namespace lx1::testing {
 
@@ -27,15 +28,8 @@ inline std::vector<uint8_t> table_bytes(const std::function<float4(float, float,
   return bytes;
 }
 
-class fake_utils : public iutils {
+class fake_utils : public stub_utils {
  public:
-  bool message_box(native_window, const std::string&, const std::string&, const std::string&,
-                   const std::string&) override {
-    return true;
-  }
-  bool message_box_ok(native_window, const std::string&, const std::string&, const std::string&) override {
-    return true;
-  }
   bool load_resource_data(const std::string& name, std::vector<uint8_t>& out) override {
     ++requests;
     const auto it = resources.find(name);
@@ -46,16 +40,7 @@ class fake_utils : public iutils {
     out = it->second;
     return true;
   }
-  void open_url(const std::string&) override {}
-  bool is_main_thread() override { return true; }
-  bool create_directory(const std::string&) override { return false; }
   const std::string& path_separator() override { return separator; }
-  void get_screen_size(native_window, int32_t& w, int32_t& h) override { w = 1920, h = 1080; }
-  std::string get_user_data_folder() override { return {}; }
-  bool list_directory(const std::string&, std::vector<std::string>*, std::vector<std::string>*, bool) override {
-    return false;
-  }
-  double get_ui_scale() override { return 1.0; }
 
   std::map<std::string, std::vector<uint8_t>> resources;
   std::atomic<int> requests{0};

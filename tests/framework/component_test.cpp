@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "lx1/build_info.h"
 #include "lx1/utils.h"
+#include "stub_utils.h"
 
 namespace lx1 {
 namespace {
@@ -120,29 +121,9 @@ TEST(Component, ResetAndRevert) {
   EXPECT_EQ(a.component->steps->get_typed_value(), 4);
 }
 
-class url_recorder : public iutils {
+class url_recorder : public testing::stub_utils {
  public:
-  bool message_box(native_window, const std::string&, const std::string&, const std::string&,
-                   const std::string&) override {
-    return false;
-  }
-  bool message_box_ok(native_window, const std::string&, const std::string&, const std::string&) override {
-    return false;
-  }
-  bool load_resource_data(const std::string&, std::vector<uint8_t>&) override { return false; }
   void open_url(const std::string& url) override { opened.push_back(url); }
-  bool is_main_thread() override { return true; }
-  bool create_directory(const std::string&) override { return false; }
-  const std::string& path_separator() override {
-    static const std::string s = "/";
-    return s;
-  }
-  void get_screen_size(native_window, int32_t&, int32_t&) override {}
-  std::string get_user_data_folder() override { return {}; }
-  bool list_directory(const std::string&, std::vector<std::string>*, std::vector<std::string>*, bool) override {
-    return false;
-  }
-  double get_ui_scale() override { return 1.0; }
   std::vector<std::string> opened;
 };
 

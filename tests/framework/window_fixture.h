@@ -12,19 +12,13 @@
 #include "lx1/view.h"
 #include "lx1/window.h"
 #include "native/window_layer.h"
+#include "stub_utils.h"
 
 namespace lx1::testing {
 
 // Answers a fixed screen size and knows two icons; everything else is the placeholder's way.
-class screen_utils : public iutils {
+class screen_utils : public stub_utils {
  public:
-  bool message_box(native_window, const std::string&, const std::string&, const std::string&,
-                   const std::string&) override {
-    return true;
-  }
-  bool message_box_ok(native_window, const std::string&, const std::string&, const std::string&) override {
-    return true;
-  }
   bool load_resource_data(const std::string& name, std::vector<uint8_t>& out) override {
     out.clear();
     if (name == "lx_icon.ico")
@@ -35,23 +29,11 @@ class screen_utils : public iutils {
       return false;
     return true;
   }
-  void open_url(const std::string&) override {}
-  bool is_main_thread() override { return true; }
-  bool create_directory(const std::string&) override { return false; }
-  const std::string& path_separator() override {
-    static const std::string s = "/";
-    return s;
-  }
   void get_screen_size(native_window w, int32_t& width, int32_t& height) override {
     asked_for = w;
     width = screen_width;
     height = screen_height;
   }
-  std::string get_user_data_folder() override { return {}; }
-  bool list_directory(const std::string&, std::vector<std::string>*, std::vector<std::string>*, bool) override {
-    return false;
-  }
-  double get_ui_scale() override { return 1.0; }
 
   int32_t screen_width = 1920;
   int32_t screen_height = 1080;

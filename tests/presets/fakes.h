@@ -16,6 +16,7 @@
 #include "lx1/utils.h"
 #include "presets/lut3d.h"
 #include "presets/lut_exporter.h"
+#include "stub_utils.h"
 
 namespace lx1::testing {
 
@@ -48,27 +49,13 @@ inline void write_bytes(const std::string& path, const std::string& bytes) {
 
 // Folders and listings through std::filesystem; the user data folder is whatever the test
 // sets (empty: none).
-class fake_utils : public iutils {
+class fake_utils : public stub_utils {
  public:
-  bool message_box(native_window, const std::string&, const std::string&, const std::string&,
-                   const std::string&) override {
-    return true;
-  }
-  bool message_box_ok(native_window, const std::string&, const std::string&, const std::string&) override {
-    return true;
-  }
-  bool load_resource_data(const std::string&, std::vector<uint8_t>& out) override {
-    out.clear();
-    return false;
-  }
-  void open_url(const std::string&) override {}
-  bool is_main_thread() override { return true; }
   bool create_directory(const std::string& path) override {
     std::error_code ec;
     return !path.empty() && fs::create_directory(path, ec);
   }
   const std::string& path_separator() override { return separator; }
-  void get_screen_size(native_window, int32_t& w, int32_t& h) override { w = 1920, h = 1080; }
   std::string get_user_data_folder() override { return data_folder; }
   bool list_directory(const std::string& folder, std::vector<std::string>* folders, std::vector<std::string>* files,
                       bool with_prefix) override {
@@ -85,7 +72,6 @@ class fake_utils : public iutils {
     }
     return !ec;
   }
-  double get_ui_scale() override { return 1.0; }
 
   std::string data_folder;
   std::string separator = "/";

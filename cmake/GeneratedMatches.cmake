@@ -1,0 +1,40 @@
+# Runs a generator and checks that what it makes equals the committed files byte for byte.
+#   -DGENERATOR=<exe> -DMODE=stdout|folder|shared_folder -DEXPECTED=<file or folder> -DWORK=<scratch dir>
+# stdout: the generator writes one file to standard output.
+# folder: the generator writes a folder that must equal the committed one exactly.
+# shared_folder: the committed folder also holds other generators' files; each file this
+#   generator makes must be there and equal.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+if(MODE STREQUAL "stdout")
+  execute_process(COMMAND "${GENERATOR}" OUTPUT_FILE "${WORK}/out" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "generator failed: ${rc}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/out" "${EXPECTED}" RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${EXPECTED} differs from what the generator makes")
+  endif()
+  return()
+endif()
+
+execute_process(COMMAND "${GENERATOR}" "${WORK}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "generator failed: ${rc}")
+endif()
+file(GLOB made RELATIVE "${WORK}" "${WORK}/*")
+if(NOT made)
+  message(FATAL_ERROR "the generator made nothing")
+endif()
+if(MODE STREQUAL "folder")
+  file(GLOB shipped RELATIVE "${EXPECTED}" "${EXPECTED}/*")
+  if(NOT made STREQUAL shipped)
+    message(FATAL_ERROR "files differ: made ${made}, shipped ${shipped}")
+  endif()
+endif()
+foreach(name ${made})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${name}" "${EXPECTED}/${name}" RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${EXPECTED}/${name} is missing or differs from what the generator makes")
+  endif()
+endforeach()
