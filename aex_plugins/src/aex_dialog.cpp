@@ -92,6 +92,10 @@ PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     log("The options dialog was asked for, but this build has no editor to open.");
     return PF_Err_NONE;
   }
+  if (!windows_can_be_shown()) {
+    log("No display: the options dialog cannot open its editor.");
+    return PF_Err_NONE;
+  }
   aex_run_editor(in_data, *component, *host, view);
   {
     std::lock_guard<std::mutex> lock(aex_render_mutex());

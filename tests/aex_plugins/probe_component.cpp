@@ -10,9 +10,13 @@
 #include "lx1/image.h"
 #include "lx1/view_interface.h"
 #include "lx1/window.h"
+#include "native/window_layer.h"
 #include "probe_report.h"
 
 namespace {
+
+// The probe's editor windows live on the headless layer, where the fake view drives them.
+const bool headless_windows = lx1::native::use_headless_layer();
 
 probe_report report{};
 std::mutex report_mutex;
