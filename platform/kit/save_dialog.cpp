@@ -213,7 +213,7 @@ file_selector_answer runSaveFileSelector(const file_selector_request& request) {
   bool available = false;
   file_selector_answer answer = runDesktopSaveChooser(request, path ? path : "/usr/local/bin:/usr/bin:/bin", available);
   if (available) return answer;
-  return runSaveDialog(nullptr, request);
+  return runSaveDialog(request.parent, request);
 }
 
 }  // namespace lx1::kit

@@ -19,7 +19,8 @@ file_selector_answer runDesktopSaveChooser(const file_selector_request& request,
 // Cancel or closing the window cancels.
 file_selector_answer runSaveDialog(void* parent, const file_selector_request& request);
 
-// Save requests: the desktop chooser on $PATH, else the kit's dialog. Other kinds are
+// Save requests: the desktop chooser on $PATH, else the kit's dialog (owned by the request's
+// parent window). Other kinds are
 // cancelled (nothing here chooses files to open or folders).
 file_selector_answer runSaveFileSelector(const file_selector_request& request);
 

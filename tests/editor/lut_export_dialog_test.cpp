@@ -48,7 +48,9 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
   env_var path("PATH", bin.str());  // no chooser here
   env_var home_var("HOME", home.str());
   int turn = 0;
+  native::handle dialog_owner = nullptr;
   kit::setSaveDialogTurnHook([&](kit::CFrame* f) {
+    if (turn == 0) dialog_owner = native::get_window_layer().owner(f->getPlatformHandle());
     native::window_event e;
     e.type = native::window_event::kind::key_down;
     if (turn == 0) {
@@ -70,6 +72,7 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
   EXPECT_FALSE(text.empty());
   EXPECT_EQ(text.find("LUT_3D_SIZE"), std::string::npos);  // the 3DL writer, not the Cube one
   EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(dialog_owner, frame->getPlatformHandle());  // the dialog belongs to the editor's window
 }
 
 }  // namespace
