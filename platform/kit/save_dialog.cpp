@@ -1,8 +1,10 @@
 #include "kit/save_dialog.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "kit/frame.h"
+#include "kit/message_dialog.h"
 #include "kit/option_menu.h"
 #include "kit/text_button.h"
 #include "kit/text_edit.h"
@@ -45,8 +47,8 @@ enum tags : int32_t { tag_path = 1, tag_type, tag_save, tag_cancel };
 
 class save_dialog_state : public IControlListener, public IKeyboardHook {
  public:
-  save_dialog_state(const file_selector_request& request, std::string folder)
-      : request_(request), folder_(std::move(folder)) {}
+  save_dialog_state(const file_selector_request& request, std::string folder, native::handle window)
+      : request_(request), folder_(std::move(folder)), window_(window) {}
 
   void valueChanged(CControl* c) override {
     switch (c->getTag()) {
@@ -88,8 +90,18 @@ class save_dialog_state : public IControlListener, public IKeyboardHook {
     const std::size_t slash = text.rfind('/');
     const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
     if (name.empty()) return;
+    const std::string path = text.front() == '/' ? text : join(folder_, text);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+      // Replacing a file loses it: the user confirms, as the desktop choosers ask too.
+      const DialogAnswer replace =
+          runMessageDialog(window_, request_.title.empty() ? std::string("Save") : request_.title,
+                           "\"" + name + "\" exists already. Replace it?", "Replace", "Cancel");
+      native::get_window_layer().set_modal(window_);  // the box ended the dialog's modality
+      if (replace != DialogAnswer::kFirst) return;
+    }
     answer.accepted = true;
-    answer.files = {text.front() == '/' ? text : join(folder_, text)};
+    answer.files = {path};
     answer.chosen_extension = chosen_type();
     done = true;
   }
@@ -109,6 +121,7 @@ class save_dialog_state : public IControlListener, public IKeyboardHook {
   }
   const file_selector_request& request_;
   std::string folder_;
+  native::handle window_;
 };
 
 }  // namespace
@@ -144,7 +157,7 @@ file_selector_answer runSaveDialog(void* parent, const file_selector_request& re
   native::handle handle = layer.create(spec);
   if (!handle) return {};
 
-  save_dialog_state state(request, folder);
+  save_dialog_state state(request, folder, handle);
   {
     auto frame = makeOwned<CFrame>(CRect(0, 0, dialog_width, dialog_height));
     if (!frame->open(handle)) {

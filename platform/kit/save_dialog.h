@@ -15,7 +15,8 @@ file_selector_answer runDesktopSaveChooser(const file_selector_request& request,
 
 // The kit-drawn save dialog, run on the calling thread until answered (the thread's other
 // windows only redraw meanwhile). The path field starts with the request's folder (the
-// user's home without one) and default name. Save with no file name does nothing; Escape,
+// user's home without one) and default name. Save with no file name does nothing; saving over
+// an existing file asks first (a message box with Replace and Cancel); Escape,
 // Cancel or closing the window cancels.
 file_selector_answer runSaveDialog(void* parent, const file_selector_request& request);
 

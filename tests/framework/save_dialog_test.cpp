@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "kit/frame.h"
+#include "kit/message_dialog.h"
 #include "kit/option_menu.h"
 #include "kit/text_button.h"
 #include "kit/text_edit.h"
@@ -263,6 +264,31 @@ TEST_F(SaveDialog, AnEmptyNameDoesNothingAndCancelEscapeOrCloseCancel) {
     EXPECT_TRUE(still_open_after_save) << r.what;
     EXPECT_FALSE(a.accepted) << r.what;
     EXPECT_TRUE(a.files.empty()) << r.what;
+  }
+}
+
+TEST_F(SaveDialog, SavingOverAnExistingFileAsksFirst) {
+  scratch_folder start;
+  const std::string existing = (start.path / "grade").string();
+  std::ofstream(existing) << "keep";
+  kit::file_selector_request request = lut_request(start.path.string());
+  for (const bool replace : {false, true}) {
+    int boxes = 0;
+    kit::setMessageDialogTurnHook([&](kit::CFrame* f) {
+      ++boxes;
+      key(f, replace ? native::key::enter : native::key::escape);
+    });
+    bool asked_before_second_key = false;
+    const kit::file_selector_answer a =
+        run(request, {[](kit::CFrame* f) { key(f, native::key::enter); },
+                      [&](kit::CFrame* f) {
+                        asked_before_second_key = boxes > 0;
+                        key(f, native::key::escape);
+                      }});
+    kit::setMessageDialogTurnHook(nullptr);
+    EXPECT_TRUE(asked_before_second_key) << replace;
+    EXPECT_EQ(a.accepted, replace);
+    EXPECT_EQ(a.files, replace ? std::vector<std::string>{existing} : std::vector<std::string>{});
   }
 }
 
