@@ -142,4 +142,6 @@ window_class& get_window_class(std::string icon_name) {
   return instance;
 }
 
+bool windows_can_be_shown() { return native::shows_windows(); }
+
 }  // namespace lx1

@@ -24,9 +24,9 @@ bool get_param(OfxParamSetHandle set, const std::string& name, OfxParamHandle& o
 int32_t ofx_host_interface::get_language() { return locale_language() == 1 ? 1 : chost_v1::get_language(); }
 
 native_window find_host_main_window() {
-  // No search for the host's window on Linux yet: the editor session that needs it comes
-  // with the editor. Tell the user, as when a search finds nothing.
-  get_utils().message_box_ok(nullptr, "Error", "Host main window not found!", "");
+  // Linux hosts give an effect no handle of their window and the process's windows are not
+  // searched: there is never a window to find, so none is an answer, not an error, and the
+  // editor is centred on the primary screen instead of the host's monitor.
   return nullptr;
 }
 

@@ -42,7 +42,7 @@ class ofx_host_interface : public chost_v1 {
   std::set<int32_t> changed_;
 };
 
-// The host's main window for the editor; null (after telling the user) when none is found.
+// The host's main window for the editor; null when there is none to find (always on Linux).
 native_window find_host_main_window();
 
 // Parameter exchange. Each returns an OpenFX status.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lx1/log.h"
+#include "ofx_editor.h"
 #include "ofx_host_interface.h"
 #include "ofx_pixels.h"
 
@@ -257,8 +258,17 @@ OfxStatus ofx_render(OfxImageEffectHandle handle, OfxPropertySetHandle in_args) 
         throw NoImageEx{};
       }
     }
-    if (instance.data->open_gui_requested.exchange(false))
-      log("Open GUI requested: no editor in this build, rendering with the host's values");
+    if (instance.data->open_gui_requested.exchange(false)) {
+      ofx_run_editor(have_source ? source_image.get() : nullptr, output_image.get(), component);
+      // The host may have destroyed the instance while the editor was open: its parameters
+      // are then no longer there to write to.
+      if (ofx_registry().find(data)) {
+        write_changed_params(handle, component, time);
+        write_state_param(handle, component);
+      } else {
+        log("The instance was destroyed while its editor was open; its values are not written back");
+      }
+    }
     ofx_render_image(have_source ? &source : nullptr, output, component, window);
   } catch (const NoImageEx&) {
     status = fx->abort(handle) ? kOfxStatOK : kOfxStatFailed;

@@ -294,6 +294,13 @@ bool use_headless_layer() {
   return true;
 }
 
+bool shows_windows() {
+  window_layer& layer = get_window_layer();
+  layer_slot& s = slot();
+  std::lock_guard lock(s.mutex);
+  return s.headless_asked || dynamic_cast<headless_layer*>(&layer) == nullptr;
+}
+
 uint32_t current_thread_id() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
 
 screen_rect pick_monitor(const std::vector<screen_rect>& monitors, const screen_rect& area) {

@@ -155,6 +155,10 @@ window_layer& get_window_layer();
 // Makes the headless layer the process's one; only before the first get_window_layer.
 // Returns false when another layer is already in use.
 bool use_headless_layer();
+// True when windows made now can be seen and closed by someone: an X display is in use, or
+// the headless layer was asked for (tests drive it). False when the headless layer stands in
+// only because no display could be opened.
+bool shows_windows();
 
 // Where the layers send their few diagnostics (the framework routes them to its log);
 // nullptr drops them.

@@ -69,21 +69,32 @@ TEST_F(OfxInstance, RefusedInstanceDataFailsCreation) {
   EXPECT_EQ(host.destroy(e), kOfxStatOK);
 }
 
+// The press is consumed by the next render, which opens no editor here (no display in this
+// process) and still renders; the render after it does not try again. (Sessions with an editor
+// are tested with a scripted view in editor_test.cpp: the product's view in the bundle waits
+// for a user to close it.)
 TEST_F(OfxInstance, OpenGuiPressIsTakenUpByOneRender) {
   auto e = make_instance();
   EXPECT_EQ(host.instance_changed(e, "binaryStateParam"), kOfxStatOK);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(render(e), kOfxStatOK);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr("Open GUI requested")));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr("Unsupported source image type!")));
 
+  e->find_clip("Source")->image = nullptr;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(host.instance_changed(e, "Open GUI"), kOfxStatOK);
+  e->find_clip("Output")->image->fill(1, 1, 1, 1);
   EXPECT_EQ(render(e), kOfxStatOK);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("Open GUI requested"));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log, HasSubstr("Open GUI requested"));
+  // This process has no display: the press is taken up without an editor nobody could close.
+  EXPECT_THAT(log, HasSubstr("No display: the editor cannot open"));
+  EXPECT_EQ(e->find_clip("Output")->image->get(1, 1, 3), 0.0f);  // rendered: transparent black
 
+  e->find_clip("Source")->image = nullptr;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(render(e), kOfxStatOK);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr("Open GUI requested")));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr("Unsupported source image type!")));
   EXPECT_EQ(host.destroy(e), kOfxStatOK);
 }
 

@@ -59,4 +59,8 @@ class window_class {
 // The process-wide class, made at the first call with that icon name (later names are ignored).
 window_class& get_window_class(std::string icon_name);
 
+// False when no display is there to show a window: an editor opened then could never be
+// closed, so callers go on without it.
+bool windows_can_be_shown();
+
 }  // namespace lx1
