@@ -44,54 +44,30 @@ ofx_instance_registry& ofx_registry() {
 
 uint64_t ofx_instance_registry::insert(const std::shared_ptr<ofx_instance_data>& data,
                                        const std::shared_ptr<icomponent_v1>& component) {
-  std::lock_guard<std::mutex> lock(mutex_);
   // Seeded with the calendar second: two instances made in one second draw the same
   // sequence, so the uniqueness check takes the next pair.
   std::minstd_rand0 source(static_cast<std::minstd_rand0::result_type>(std::time(nullptr)));
   auto next15 = [&source] { return static_cast<uint64_t>(source() & 0x7FFFu); };
-  uint64_t token = 0;
-  do {
-    const uint64_t high = next15();
-    token = (high << 32) | next15();
-  } while (entries_.count(token) != 0);
-  data->token = token;
-  entries_.emplace(token, ofx_instance{data, component});
-  return token;
+  // The token is stored in the data before the entry becomes visible to other threads.
+  return entries_.insert_unique(
+      [&] {
+        const uint64_t high = next15();
+        data->token = (high << 32) | next15();
+        return data->token;
+      },
+      ofx_instance{data, component});
 }
 
 ofx_instance ofx_instance_registry::find(const void* instance_data) const {
   if (!instance_data) return {};
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (const auto& [token, entry] : entries_)
-    if (entry.data.get() == instance_data) return entry;
-  return {};
+  auto found = entries_.find_if([instance_data](uint64_t, const ofx_instance& e) { return e.data.get() == instance_data; });
+  return found ? *found : ofx_instance{};
 }
 
 bool ofx_instance_registry::erase(const void* instance_data) {
-  ofx_instance dropped;  // released after the lock, so a component's destructor runs unlocked
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->second.data.get() == instance_data) {
-        dropped = std::move(it->second);
-        entries_.erase(it);
-        break;
-      }
-    }
-  }
-  return static_cast<bool>(dropped.data);
+  return entries_.erase_if([instance_data](uint64_t, const ofx_instance& e) { return e.data.get() == instance_data; });
 }
 
-bool ofx_instance_registry::erase_token(uint64_t token) {
-  ofx_instance dropped;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = entries_.find(token);
-    if (it == entries_.end()) return false;
-    dropped = std::move(it->second);
-    entries_.erase(it);
-  }
-  return true;
-}
+bool ofx_instance_registry::erase_token(uint64_t token) { return entries_.erase(token); }
 
 }  // namespace lx1

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "lx1/component.h"
+#include "lx1/instance_registry.h"
 #include "ofx/ofx_image_effect.h"
 #include "ofx/ofx_interact.h"
 #include "ofx/ofx_memory.h"
@@ -65,8 +66,7 @@ class ofx_instance_registry {
   bool erase_token(uint64_t token);
 
  private:
-  mutable std::mutex mutex_;
-  std::map<uint64_t, ofx_instance> entries_;
+  instance_registry<ofx_instance> entries_;
 };
 ofx_instance_registry& ofx_registry();
 

@@ -1,0 +1,162 @@
+// Rendering: frame setup, the pixel pass at both depths, frame setdown.
+#include "fixture.h"
+
+namespace aextest {
+namespace {
+
+class rendering : public aex_test {
+ protected:
+  std::unique_ptr<aexsim::instance> instance(bool deep) {
+    auto inst = sim->new_instance(4, 3, deep);
+    EXPECT_TRUE(inst);
+    return inst;
+  }
+};
+
+TEST_F(rendering, eight_bit_channels_pass_the_identity_unchanged) {
+  start();
+  auto inst = instance(false);
+  const PF_Pixel in[] = {{0, 0, 0, 0}, {255, 255, 255, 255}, {255, 255, 0, 0}, {128, 1, 127, 254}};
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 4; ++x) inst->input.px8(x, y) = in[(x + y) % 4];
+  aexsim::owned_world out(4, 3, false);
+  ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 4; ++x) {
+      const PF_Pixel e = in[(x + y) % 4], g = out.px8(x, y);
+      EXPECT_EQ((std::array<int, 4>{g.alpha, g.red, g.green, g.blue}), (std::array<int, 4>{e.alpha, e.red, e.green, e.blue}));
+    }
+  // Pixel (1, 1) was {255, 255, 0, 0}.
+  EXPECT_EQ((std::array<float, 4>{report().last_in[0], report().last_in[1], report().last_in[2], report().last_in[3]}),
+            (std::array<float, 4>{1, 1, 0, 0}));
+  EXPECT_EQ(report().events[lx1::event_render_setup], 1);
+  EXPECT_EQ(report().events[lx1::event_render], 1);
+  EXPECT_EQ(report().events[lx1::event_render_setdown], 1);
+}
+
+TEST_F(rendering, sixteen_bit_white_comes_back_at_full_scale) {
+  start();
+  auto inst = instance(true);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 4; ++x) inst->input.px16(x, y) = PF_Pixel16{32768, 32768, 32767, 0};
+  aexsim::owned_world out(4, 3, true);
+  ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+  const PF_Pixel16 g = out.px16(2, 1);
+  EXPECT_EQ(g.red, 32767);
+  EXPECT_EQ(g.green, 32767);
+  EXPECT_EQ(g.blue, 0);
+  EXPECT_EQ(g.alpha, 32768);  // alpha passes unchanged, so the same factors give it back
+}
+
+TEST_F(rendering, results_off_the_scale_keep_their_low_bits) {
+  for (bool deep : {false, true}) {
+    start();
+    auto inst = instance(deep);
+    inst->defs[4].u.sd.value = 16;  // "Steps" 16: red 256/255, blue -1/255
+    aexsim::owned_world out(4, 3, deep);
+    ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+    if (deep) {
+      EXPECT_EQ(out.px16(0, 0).red, uint16_t(int32_t(256.0f / 255.0f * 32767.0f)));
+      EXPECT_EQ(out.px16(0, 0).blue, uint16_t(int32_t(-1.0f / 255.0f * 32767.0f)));
+    } else {
+      EXPECT_EQ(out.px8(0, 0).red, 0);
+      EXPECT_EQ(out.px8(0, 0).blue, 255);
+    }
+    TearDown();
+  }
+  sim.reset();
+}
+
+TEST_F(rendering, host_values_of_the_frame_reach_the_component) {
+  start();
+  auto inst = instance(false);
+  aexsim::owned_world out(4, 3, false);
+  inst->defs[1].u.fs_d.value = 50;  // "Amount": green + 0.5
+  ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+  EXPECT_EQ(out.px8(0, 0).green, 127);
+  inst->defs[1].u.fs_d.value = 0;
+  ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+  EXPECT_EQ(out.px8(0, 0).green, 0);
+}
+
+TEST_F(rendering, render_without_frame_setup_uses_the_last_values) {
+  start();
+  auto inst = instance(false);
+  aexsim::owned_world out(4, 3, false);
+  inst->defs[1].u.fs_d.value = 100;
+  ASSERT_EQ(sim->send(PF_Cmd_FRAME_SETUP, inst.get()), PF_Err_NONE);
+  inst->defs[1].u.fs_d.value = 0;  // not pulled: no frame setup
+  ASSERT_EQ(sim->send(PF_Cmd_RENDER, inst.get(), &out.world), PF_Err_NONE);
+  EXPECT_EQ(out.px8(0, 0).green, 255);
+}
+
+TEST_F(rendering, an_interrupted_iteration_is_returned_without_render_event) {
+  start();
+  auto inst = instance(false);
+  aexsim::owned_world out(4, 3, false);
+  sim->fail = {"iterate"};
+  const int32_t renders = report().events[lx1::event_render];
+  EXPECT_EQ(sim->send(PF_Cmd_RENDER, inst.get(), &out.world), PF_Interrupt_CANCEL);
+  EXPECT_EQ(report().events[lx1::event_render], renders);
+  sim->fail.clear();
+}
+
+TEST_F(rendering, unregistered_sequence_data_render_nothing) {
+  start();
+  auto inst = instance(false);
+  auto bytes = sim->handle_bytes(inst->sequence_data);
+  bytes[8] ^= 0xFF;  // another identifier
+  aexsim::instance stranger;
+  stranger.defs = inst->defs;
+  stranger.input = aexsim::owned_world(4, 3, false);
+  stranger.sequence_data = sim->make_handle(bytes);
+  aexsim::owned_world out(4, 3, false);
+  const int32_t iterations = sim->iterations;
+  for (PF_Cmd cmd : {PF_Cmd_FRAME_SETUP, PF_Cmd_RENDER, PF_Cmd_FRAME_SETDOWN})
+    EXPECT_EQ(sim->send(cmd, &stranger, &out.world), PF_Err_INTERNAL_STRUCT_DAMAGED) << cmd;
+  EXPECT_EQ(sim->iterations, iterations);
+}
+
+// The product: "Global Bypass" from the host gives the source back; other values grade it.
+TEST_F(rendering, the_product_grades_with_the_host_values) {
+  start(aexsim::after_effects, velvane_path());
+  auto inst = sim->new_instance(16, 8, false);
+  ASSERT_TRUE(inst);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 16; ++x)
+      inst->input.px8(x, y) = PF_Pixel{255, uint8_t(x * 16), uint8_t(y * 32), uint8_t(200 - x * 8)};
+  const int32_t bypass = find_param(*inst, "Global Bypass");
+  const int32_t luminance = find_param(*inst, "Global Luminance");
+  ASSERT_GT(bypass, 0);
+  ASSERT_GT(luminance, 0);
+  aexsim::owned_world out(16, 8, false);
+  inst->defs[size_t(bypass)].u.bd.value = 1;
+  ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+  EXPECT_EQ(out.pixels, inst->input.pixels);
+  inst->defs[size_t(bypass)].u.bd.value = 0;
+  ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+  const auto plain = out.pixels;
+  inst->defs[size_t(luminance)].u.fs_d.value = 60;
+  ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+  int64_t brighter = 0;
+  for (size_t i = 0; i < plain.size(); ++i) brighter += int64_t(out.pixels[i]) - int64_t(plain[i]);
+  EXPECT_GT(brighter, 0);
+}
+
+TEST_F(rendering, the_product_keeps_sixteen_bit_white_in_range) {
+  start(aexsim::after_effects, velvane_path());
+  auto inst = sim->new_instance(4, 2, true);
+  ASSERT_TRUE(inst);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 4; ++x) inst->input.px16(x, y) = PF_Pixel16{32768, 32768, 32768, 32768};
+  aexsim::owned_world out(4, 2, true);
+  ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+  const PF_Pixel16 g = out.px16(3, 1);
+  EXPECT_GE(g.red, 32000);
+  EXPECT_LE(g.red, 32767);
+  EXPECT_LE(g.green, 32767);
+  EXPECT_LE(g.blue, 32767);
+}
+
+}  // namespace
+}  // namespace aextest
