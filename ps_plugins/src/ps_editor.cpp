@@ -51,6 +51,9 @@ bool ps_editor_session(plugin_globals& g, icomponent_v1& component, ps_host_inte
   while (view->is_open()) {
     view->idle();
     host->render(g, true);
+    // Linux stand-in for the messages Photoshop's own window gets while the dialog is up: the
+    // host's abort procedure is its turn, and a true answer is the user closing the window.
+    if (view->is_open() && g.filter && g.filter->abort && g.filter->abort()) win->destroy();
   }
   win->clear_user_data();
   view->close_editor();

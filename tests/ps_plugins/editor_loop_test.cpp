@@ -1,13 +1,20 @@
-// The modal editor's loop with a stand-in view (the product's editor view is not built yet):
-// one preview before the first pass, a re-grade only after an edit, and the cancel flag.
+// The modal editor's loop with a stand-in view (one preview before the first pass, a re-grade
+// only after an edit, the cancel flag) and with the product's own view on the headless window
+// layer (the window's close box and the toolbar's close).
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+
+#include "editor/toolbar.h"
+#include "editor/velvane_ui.h"
+#include "effect/factory.h"
 
 #include "lx1/component.h"
 #include "lx1/parameter.h"
 #include "lx1/view_interface.h"
+#include "native/window_layer.h"
 #include "ps_editor.h"
 #include "ps_host_interface.h"
 
@@ -129,6 +136,120 @@ TEST_F(editor_loop, CancelRaisesTheFlagTheStartTurnsIntoUserCancelled) {
   component->cancel_at = 3;
   ASSERT_TRUE(ps_editor_session(globals, *component, *host));
   EXPECT_TRUE(host->take_cancel_flag());
+  EXPECT_FALSE(host->take_cancel_flag());
+}
+
+// --- the product's view ---------------------------------------------------------------
+
+// The loop's turn for the host (the filter record's abort procedure), numbered from 1.
+std::function<bool(int)> on_pass;
+int passes = 0;
+uint8_t abort_turn() {
+  ++passes;
+  return on_pass && on_pass(passes) ? 1 : 0;
+}
+
+// Scaled reads of a mid-grey 8-bit channel.
+ps::sp_err grey(ps::channel_port, ps::rect32* area, const ps::ps_scaling*, const ps::pixel_memory_desc* m) {
+  std::memset(m->data, 128, size_t(m->row_bits / 8) * size_t(area->bottom - area->top));
+  return 0;
+}
+
+void set_user_value(icomponent_v1& c, const std::string& name, float v) {
+  auto p = c.find_parameter(name);
+  ASSERT_TRUE(p) << name;
+  value_record r = p->get_value();
+  r.set_value_f(v);
+  p->set_value(r, false);
+}
+
+struct product_editor : ::testing::Test {
+  static void SetUpTestSuite() { native::use_headless_layer(); }
+  void SetUp() override {
+    component.reset(create_ccomponent());
+    host = std::make_shared<ps_host_interface>(component);
+    component->set_host(host);
+    // A 3000 x 30 document: the preview is 1400 x 14.
+    channel = {nullptr, nullptr, {0, 0, 30, 3000}, 8, 1, "red"};
+    document = {0, 1, 3, 8, {0, 0, 30, 3000}, &channel, nullptr};
+    filter.abort = abort_turn;
+    globals.result = &result;
+    globals.filter = &filter;
+    globals.document = &document;
+    globals.channel_ports = &ports;
+    passes = 0;
+  }
+  void TearDown() override { on_pass = nullptr; }
+  velvane_ui* ui() { return dynamic_cast<velvane_ui*>(component->get_view().get()); }
+  float value(const std::string& name) { return component->find_parameter(name)->get_value().value_f(); }
+
+  std::shared_ptr<icomponent_v1> component;
+  std::shared_ptr<ps_host_interface> host;
+  ps::read_channel_desc channel{};
+  ps::read_image_document_desc document{};
+  ps::channel_ports_suite ports{yes, yes, read, write, grey};
+  ps::filter_record filter{};
+  plugin_globals globals;
+  int16_t result = 0x7777;
+};
+
+TEST_F(product_editor, CloseBoxKeepsTheEditsAndLivePreviewsFollowThem) {
+  float first = -1, edited = -1;
+  on_pass = [&](int pass) {
+    velvane_ui* view = ui();
+    const image& shown = view->get_preview()->getImage();
+    if (pass == 1) {
+      EXPECT_EQ(shown.pixel_type, argb32f);
+      EXPECT_EQ(shown.width, 1400u);
+      EXPECT_EQ(shown.height, 14u);
+      first = reinterpret_cast<const float4*>(shown.row(0))[0].r;
+      set_user_value(*component, "Master Hue", 40.0f);
+      set_user_value(*component, "Master Chroma", 50.0f);
+    }
+    if (pass == 3) {
+      edited = reinterpret_cast<const float4*>(shown.row(0))[0].r;
+      native::headless::post_close(view->get_window()->get_handle());
+    }
+    return false;
+  };
+  ASSERT_TRUE(ps_editor_session(globals, *component, *host));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(passes, 3);  // the close box ends the loop at the next pass
+  ASSERT_TRUE(ui());
+  EXPECT_FALSE(ui()->is_open());
+  EXPECT_NE(first, edited);
+  EXPECT_EQ(value("Master Chroma"), 50.0f);
+  EXPECT_FALSE(host->take_cancel_flag());
+}
+
+TEST_F(product_editor, ToolbarCloseRevertsAndRaisesTheCancelFlag) {
+  const float opening = value("Master Chroma");
+  on_pass = [&](int pass) {
+    if (pass == 1) set_user_value(*component, "Master Chroma", 50.0f);
+    if (pass == 2) {
+      CLXButton* close = ui()->get_toolbar()->getCloseButton();
+      close->setValue(1.0f);
+      ui()->get_toolbar()->valueChanged(close);
+    }
+    return false;
+  };
+  ASSERT_TRUE(ps_editor_session(globals, *component, *host));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(passes, 2);
+  EXPECT_FALSE(ui()->is_open());
+  EXPECT_EQ(value("Master Chroma"), opening);
+  EXPECT_TRUE(host->take_cancel_flag());  // the start turns it into "user cancelled"
+}
+
+TEST_F(product_editor, AbortAnswerClosesTheWindowLikeItsCloseBox) {
+  on_pass = [&](int pass) {
+    if (pass == 1) set_user_value(*component, "Master Chroma", 50.0f);
+    return pass == 2;
+  };
+  ASSERT_TRUE(ps_editor_session(globals, *component, *host));
+  EXPECT_EQ(passes, 2);
+  EXPECT_FALSE(ui()->is_open());
+  EXPECT_EQ(value("Master Chroma"), 50.0f);
   EXPECT_FALSE(host->take_cancel_flag());
 }
 

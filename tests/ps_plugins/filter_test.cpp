@@ -104,14 +104,5 @@ TEST_F(ps_test, ProgressIsReportedEveryEighthRow) {
   EXPECT_THAT(host.progress_calls, ElementsAre(Pair(0, 2), Pair(1, 2), Pair(2, 2)));
 }
 
-TEST_F(ps_test, DialogRequestWithoutAnEditorGradesWithTheCurrentSettings) {
-  const ps_document original = make_document(9, 7, 8);
-  host.document = original;
-  const ps_outcome out = host.run({.parameters_selector = true});
-  ASSERT_EQ(out.result, 0);
-  auto probe = make_probe(host);
-  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
-}
-
 }  // namespace
 }  // namespace lx1::sim

@@ -129,15 +129,6 @@ INSTANTIATE_TEST_SUITE_P(texts, malformed_text,
                                            bad_text_case{"foreign_magic", "00112233445566778899aabbccddeeff"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ps_test, PlayInformationDecidesWhetherTheEditorIsAsked) {
-  // Without an editor view a dialog request still grades; the flag is cleared afterwards, so
-  // a dialog-less action run right after needs no editor either.
-  host.document = make_document(4, 4, 8);
-  EXPECT_EQ(host.run({.parameters_selector = true, .descriptor = true, .play_info = ps::play::dialog_display}).result,
-            0);
-  EXPECT_EQ(host.run({.descriptor = true, .play_info = ps::play::dialog_silent}).result, 0);
-}
-
 struct bad_registry_case {
   const char* name;
   std::vector<uint8_t> bytes;

@@ -204,6 +204,7 @@ struct ps_callbacks {
     }
     const int32_t depth = ch < 0 ? 8 : d.depth;
     if (!memory_ok(m, dw, depth)) return bad_parameter;
+    if (ch >= 0) H().last_scaled_read = {dw, dh};
     // Nearest sample of the source for each destination pixel.
     for (int32_t y = 0; y < dh; ++y)
       for (int32_t x = 0; x < dw; ++x) {
@@ -500,7 +501,15 @@ struct ps_callbacks {
   }
 
   static void progress(int32_t done, int32_t total) { H().progress_calls.emplace_back(done, total); }
-  static uint8_t abort_proc() { return 0; }
+  static uint8_t abort_proc() {
+    ps_host& h = H();
+    const int pass = ++h.editor_passes;
+    if (pass > ps_host::max_editor_passes) {
+      if (pass == ps_host::max_editor_passes + 1) h.violation("the editor loop ran on past its pass limit");
+      return 1;
+    }
+    return !h.editor_user || h.editor_user(pass) ? 1 : 0;
+  }
 };
 
 namespace {

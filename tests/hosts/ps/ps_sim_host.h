@@ -106,6 +106,15 @@ class ps_host {
   int32_t host_version = (22 << 16) | (1 << 8) | 0;
   std::vector<std::pair<int32_t, int32_t>> progress_calls;
 
+  // The user at the filter's editor: asked once per pass of its loop (through the abort
+  // procedure, which is the host's turn on Linux) with the pass number from 1; true closes
+  // the editor's window as its close box does. Unset, the user closes it at the first pass.
+  // A loop still running after max_editor_passes is a violation and is closed, so no test
+  // waits for ever.
+  std::function<bool(int pass)> editor_user;
+  int editor_passes = 0;
+  static constexpr int max_editor_passes = 200000;
+
   // The Descriptor Registry: key -> data items; persistent entries survive restart().
   struct registry_entry {
     std::map<ps::four_cc, std::vector<uint8_t>> data;
@@ -124,6 +133,8 @@ class ps_host {
   int reads_of(int channel) const { return channel_reads_[size_t(channel)]; }
   int writes_of(int channel) const { return channel_writes_[size_t(channel)]; }
   int scaled_selection_reads() const { return selection_reads_; }
+  // Width and height of the last scaled read of a target channel.
+  std::pair<int32_t, int32_t> last_scaled_read{0, 0};
 
   // --- what the C callbacks reach -------------------------------------------------------
   struct handle_rec;
