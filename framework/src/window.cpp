@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "kit/message_dialog.h"
+#include "kit/save_dialog.h"
 #include "lx1/log.h"
 #include "lx1/module.h"
 #include "lx1/utils.h"
@@ -42,6 +43,13 @@ native::message_box_answer show_kit_dialog(const native::message_box_request& re
   return native::message_box_answer::not_shown;
 }
 
+// With a display, files are saved through the desktop's chooser or the kit's own dialog;
+// without one the selection is cancelled.
+kit::file_selector_answer show_save_dialog(const kit::file_selector_request& request) {
+  if (std::string_view(layer().name()) != "x11") return {};
+  return kit::runSaveFileSelector(request);
+}
+
 // The monitor that shows most of a window, for windows the window layer can place (its own
 // and, on X11, the host's); false sends the utilities to the primary screen.
 bool monitor_of_window(void* w, int32_t& width, int32_t& height) {
@@ -59,6 +67,7 @@ bool monitor_of_window(void* w, int32_t& width, int32_t& height) {
 [[maybe_unused]] const bool kit_services_installed = [] {
   native::set_message_box_provider(&show_kit_dialog);
   native::set_monitor_lookup(&monitor_of_window);
+  kit::setFileSelectorProvider(&show_save_dialog);
   return true;
 }();
 

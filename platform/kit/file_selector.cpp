@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "kit/frame.h"
+
 namespace lx1::kit {
 namespace {
 
@@ -49,6 +51,7 @@ bool CNewFileSelector::runModal() {
     std::lock_guard<std::mutex> lock(provider_mutex());
     provider = installed();
   }
+  request_.parent = frame_ ? frame_->getPlatformHandle() : nullptr;
   answer_ = provider ? provider(request_) : file_selector_answer{};
   if (!answer_.accepted) answer_.files.clear();
   if (answer_.chosen_extension >= static_cast<int32_t>(request_.extensions.size())) answer_.chosen_extension = -1;

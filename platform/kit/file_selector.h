@@ -40,6 +40,7 @@ struct file_selector_request {
   bool multiple = false;
   std::string initial_directory;
   std::string default_save_name;
+  void* parent = nullptr;  // the native window of the selector's frame, when it has one
 };
 
 struct file_selector_answer {

@@ -1,0 +1,232 @@
+#include "kit/save_dialog.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "kit/frame.h"
+#include "kit/message_dialog.h"
+#include "kit/option_menu.h"
+#include "kit/text_button.h"
+#include "kit/text_edit.h"
+#include "native/file_dialog.h"
+#include "native/folders.h"
+#include "native/window_layer.h"
+
+namespace lx1::kit {
+namespace {
+
+constexpr double dialog_width = 480;
+constexpr double dialog_height = 128;
+constexpr double margin = 16;
+constexpr double row_height = 24;
+constexpr double button_width = 96;
+
+std::function<void(CFrame*)>& turn_hook() {
+  static std::function<void(CFrame*)> hook;
+  return hook;
+}
+
+std::string start_folder(const file_selector_request& request) {
+  if (!request.initial_directory.empty() && native::is_folder(request.initial_directory))
+    return request.initial_directory;
+  return native::home_folder();
+}
+
+std::string join(std::string folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() != '/') folder += '/';
+  return folder + name;
+}
+
+bool ends_with_extension(const std::string& path, const std::string& extension) {
+  const std::string ending = "." + extension;
+  return path.size() > ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+enum tags : int32_t { tag_path = 1, tag_type, tag_save, tag_cancel };
+
+class save_dialog_state : public IControlListener, public IKeyboardHook {
+ public:
+  save_dialog_state(const file_selector_request& request, std::string folder, native::handle window)
+      : request_(request), folder_(std::move(folder)), window_(window) {}
+
+  void valueChanged(CControl* c) override {
+    switch (c->getTag()) {
+      case tag_save:
+        if (c->getValue() > 0.5f) save();
+        break;
+      case tag_cancel:
+        if (c->getValue() > 0.5f) done = true;
+        break;
+      case tag_type: switch_type(); break;
+      default: break;
+    }
+  }
+  int32_t onKeyDown(const VstKeyCode& key, CFrame*) override {
+    if (menu && menu->getOpenMenu()) return -1;  // the open menu takes its own keys
+    if (key.virt == VKEY_RETURN || key.virt == VKEY_ENTER)
+      save();
+    else if (key.virt == VKEY_ESCAPE)
+      done = true;
+    else
+      return -1;
+    return 1;
+  }
+  int32_t onKeyUp(const VstKeyCode&, CFrame*) override { return -1; }
+
+  CTextEdit* field = nullptr;
+  COptionMenu* menu = nullptr;
+  bool done = false;
+  file_selector_answer answer;
+
+ private:
+  int32_t chosen_type() const {
+    if (!menu || request_.extensions.empty()) return -1;
+    return menu->getCurrentIndex(false);
+  }
+  // The path is the user's own choice; a relative one is taken from the starting folder.
+  void save() {
+    const std::string text = field->getText();
+    const std::size_t slash = text.rfind('/');
+    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (name.empty()) return;
+    const std::string path = text.front() == '/' ? text : join(folder_, text);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+      // Replacing a file loses it: the user confirms, as the desktop choosers ask too.
+      const DialogAnswer replace =
+          runMessageDialog(window_, request_.title.empty() ? std::string("Save") : request_.title,
+                           "\"" + name + "\" exists already. Replace it?", "Replace", "Cancel");
+      native::get_window_layer().set_modal(window_);  // the box ended the dialog's modality
+      if (replace != DialogAnswer::kFirst) return;
+    }
+    answer.accepted = true;
+    answer.files = {path};
+    answer.chosen_extension = chosen_type();
+    done = true;
+  }
+  // A name that ends with one type's extension follows the newly chosen type.
+  void switch_type() {
+    const int32_t chosen = chosen_type();
+    if (chosen < 0 || !field) return;
+    std::string text = field->getText();
+    for (const CFileExtension& e : request_.extensions) {
+      if (!ends_with_extension(text, e.getExtension())) continue;
+      text.resize(text.size() - e.getExtension().size());
+      text += request_.extensions[static_cast<std::size_t>(chosen)].getExtension();
+      field->setText(text);
+      field->invalid();
+      return;
+    }
+  }
+  const file_selector_request& request_;
+  std::string folder_;
+  native::handle window_;
+};
+
+}  // namespace
+
+void setSaveDialogTurnHook(std::function<void(CFrame*)> hook) { turn_hook() = std::move(hook); }
+
+file_selector_answer runDesktopSaveChooser(const file_selector_request& request, const std::string& search_path,
+                                           bool& available) {
+  native::save_chooser_request asked;
+  asked.title = request.title;
+  asked.folder = start_folder(request);
+  asked.name = request.default_save_name;
+  for (const CFileExtension& e : request.extensions) asked.types.push_back({e.getDescription(), e.getExtension()});
+  asked.default_type = request.default_extension;
+  const native::save_chooser_result got = native::run_save_chooser(asked, search_path);
+  available = got.result != native::save_chooser_result::outcome::unavailable;
+  file_selector_answer answer;
+  if (got.result != native::save_chooser_result::outcome::chosen) return answer;
+  answer.accepted = true;
+  answer.files = {got.path};
+  answer.chosen_extension = got.type;
+  return answer;
+}
+
+file_selector_answer runSaveDialog(void* parent, const file_selector_request& request) {
+  const std::string folder = start_folder(request);
+  native::window_layer& layer = native::get_window_layer();
+  native::create_spec spec;
+  spec.width = static_cast<int32_t>(dialog_width);
+  spec.height = static_cast<int32_t>(dialog_height);
+  spec.title = request.title.empty() ? std::string("Save") : request.title;
+  spec.owner = parent;
+  native::handle handle = layer.create(spec);
+  if (!handle) return {};
+
+  save_dialog_state state(request, folder, handle);
+  {
+    auto frame = makeOwned<CFrame>(CRect(0, 0, dialog_width, dialog_height));
+    if (!frame->open(handle)) {
+      layer.destroy(handle);
+      return {};
+    }
+    frame->setBackgroundColor(CColor(240, 240, 240, 255));
+    auto font = makeOwned<CFontDesc>("Arial", 12);
+    const CColor ink(20, 20, 20, 255);
+
+    double top = margin;
+    auto field = makeOwned<CTextEdit>(CRect(margin, top, dialog_width - margin, top + row_height), &state, tag_path,
+                                      join(folder, request.default_save_name));
+    field->setFont(font);
+    field->setFontColor(ink);
+    field->setBackColor(kWhiteCColor);
+    field->setFrameColor(CColor(140, 140, 140, 255));
+    field->setHoriAlign(kLeftText);
+    field->setTextInset(CPoint(4, 0));
+    state.field = field.get();
+    frame->addView(field);
+
+    top += row_height + 10;
+    if (!request.extensions.empty()) {
+      auto menu = makeOwned<COptionMenu>(CRect(margin, top, margin + 220, top + row_height), &state, tag_type);
+      menu->setFont(font);
+      menu->setFontColor(ink);
+      menu->setBackColor(kWhiteCColor);
+      menu->setFrameColor(CColor(140, 140, 140, 255));
+      for (const CFileExtension& e : request.extensions)
+        menu->addEntry(e.getDescription() + " (" + e.getPattern() + ")");
+      if (request.default_extension >= 0) menu->setCurrent(request.default_extension, false);
+      state.menu = menu.get();
+      frame->addView(menu);
+    }
+
+    top += row_height + 16;
+    double left = dialog_width - margin - 2 * button_width - 10;
+    auto save = makeOwned<CTextButton>(CRect(left, top, left + button_width, top + row_height), &state, tag_save, "Save");
+    left += button_width + 10;
+    auto cancel =
+        makeOwned<CTextButton>(CRect(left, top, left + button_width, top + row_height), &state, tag_cancel, "Cancel");
+    frame->addView(save);
+    frame->addView(cancel);
+
+    frame->registerKeyboardHook(&state);
+    frame->setFocusView(state.field);
+    layer.set_modal(handle);
+    while (!state.done && layer.is_live(handle)) {
+      layer.pump();
+      frame->idle();
+      if (turn_hook()) turn_hook()(frame);
+      if (!state.done) layer.wait(10);
+    }
+    layer.clear_modal(handle);
+    frame->unregisterKeyboardHook(&state);
+    frame->close();
+  }
+  layer.destroy(handle);
+  return state.answer;
+}
+
+file_selector_answer runSaveFileSelector(const file_selector_request& request) {
+  if (request.mode != file_selector_request::style::select_save_file) return {};
+  const char* path = std::getenv("PATH");
+  bool available = false;
+  file_selector_answer answer = runDesktopSaveChooser(request, path ? path : "/usr/local/bin:/usr/bin:/bin", available);
+  if (available) return answer;
+  return runSaveDialog(request.parent, request);
+}
+
+}  // namespace lx1::kit

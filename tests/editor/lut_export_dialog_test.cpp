@@ -1,0 +1,79 @@
+// LUT export through the save selector the deliverables install: the desktop chooser (a
+// stand-in zenity script on PATH) and, without one, the kit's own dialog.
+#include <fstream>
+
+#include "kit/frame.h"
+#include "kit/save_dialog.h"
+#include "native/window_layer.h"
+#include "toolbar_fixture.h"
+
+namespace lx1::testing {
+namespace {
+
+struct lut_export_dialog : toolbar_test {
+  void SetUp() override {
+    toolbar_test::SetUp();
+    // The framework installs this provider only when the X11 layer runs; headless, the
+    // test installs it itself.
+    kit::setFileSelectorProvider(&kit::runSaveFileSelector);
+  }
+  void TearDown() override {
+    kit::setSaveDialogTurnHook(nullptr);
+    toolbar_test::TearDown();
+  }
+  void export_lut() {
+    click(toolbar->getLutExportButton());
+    tick();
+  }
+};
+
+TEST_F(lut_export_dialog, the_file_the_desktop_chooser_names_is_written) {
+  temp_folder bin, out;
+  const fs::path chosen = out.path / "graded";
+  {
+    std::ofstream script(bin.path / "zenity");
+    script << "#!/bin/sh\nprintf '%s\\n' '" << chosen.string() << "'\n";
+  }
+  fs::permissions(bin.path / "zenity", fs::perms::owner_all);
+  env_var path("PATH", bin.str());
+  open();
+  export_lut();
+  // No ending typed, and the chooser names no type: the default type, Cube, decides.
+  EXPECT_NE(read_text(out.path / "graded.cube").find("LUT_3D_SIZE 17"), std::string::npos);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_typed) {
+  temp_folder bin, home;
+  env_var path("PATH", bin.str());  // no chooser here
+  env_var home_var("HOME", home.str());
+  int turn = 0;
+  native::handle dialog_owner = nullptr;
+  kit::setSaveDialogTurnHook([&](kit::CFrame* f) {
+    if (turn == 0) dialog_owner = native::get_window_layer().owner(f->getPlatformHandle());
+    native::window_event e;
+    e.type = native::window_event::kind::key_down;
+    if (turn == 0) {
+      for (char c : std::string("look.3dl")) {
+        e.character = static_cast<unsigned char>(c);
+        native::headless::post_event(f->getPlatformHandle(), e);
+      }
+    } else if (turn == 1) {
+      e.virtual_key = native::key::enter;
+      native::headless::post_event(f->getPlatformHandle(), e);
+    } else if (turn > 50) {
+      native::headless::post_close(f->getPlatformHandle());  // never hang
+    }
+    ++turn;
+  });
+  open();
+  export_lut();
+  const std::string text = read_text(home.path / "look.3dl");
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find("LUT_3D_SIZE"), std::string::npos);  // the 3DL writer, not the Cube one
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(dialog_owner, frame->getPlatformHandle());  // the dialog belongs to the editor's window
+}
+
+}  // namespace
+}  // namespace lx1::testing
