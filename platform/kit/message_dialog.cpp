@@ -220,20 +220,28 @@ DialogAnswer runMessageDialog(void* parent, const std::string& caption, const st
           makeOwned<dialog_button>(CRect(left, top, left + bw, top + button_height), &state, 1, secondLabel, false));
     }
     frame->registerKeyboardHook(&state);
-    layer.set_modal(handle);
-    while (state.answer == DialogAnswer::kNotShown && layer.is_live(handle)) {
-      layer.pump();
-      frame->idle();
-      if (turn_hook()) turn_hook()(frame);
-      if (state.answer == DialogAnswer::kNotShown) layer.wait(10);
-    }
-    layer.clear_modal(handle);
+    runModalDialogLoop(
+        handle, frame, [&] { return state.answer != DialogAnswer::kNotShown; }, turn_hook());
     frame->close();
   }
   const bool closed = !layer.is_live(handle);
   layer.destroy(handle);
   if (closed && state.answer == DialogAnswer::kNotShown) return two ? DialogAnswer::kSecond : DialogAnswer::kFirst;
   return state.answer;
+}
+
+void runModalDialogLoop(void* window, CFrame* frame, const std::function<bool()>& done,
+                        const std::function<void(CFrame*)>& turn) {
+  native::window_layer& layer = native::get_window_layer();
+  const auto handle = static_cast<native::handle>(window);
+  layer.set_modal(handle);
+  while (!done() && layer.is_live(handle)) {
+    layer.pump();
+    frame->idle();
+    if (turn) turn(frame);
+    if (!done()) layer.wait(10);
+  }
+  layer.clear_modal(handle);
 }
 
 }  // namespace lx1::kit

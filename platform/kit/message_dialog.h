@@ -20,4 +20,9 @@ DialogAnswer runMessageDialog(void* parent, const std::string& caption, const st
 // restores the default of none.
 void setMessageDialogTurnHook(std::function<void(CFrame*)> hook);
 
+// The modal loop of the kit's dialogs: input to the thread's other windows is dropped while
+// the dialog's window is live and `done` answers false; `turn` (when set) runs once a pass.
+void runModalDialogLoop(void* window, CFrame* frame, const std::function<bool()>& done,
+                        const std::function<void(CFrame*)>& turn);
+
 }  // namespace lx1::kit

@@ -58,8 +58,11 @@ class save_dialog_state : public IControlListener, public IKeyboardHook {
       case tag_cancel:
         if (c->getValue() > 0.5f) done = true;
         break;
-      case tag_type: switch_type(); break;
-      default: break;
+      case tag_type:
+        switch_type();
+        break;
+      default:
+        break;
     }
   }
   int32_t onKeyDown(const VstKeyCode& key, CFrame*) override {
@@ -196,7 +199,8 @@ file_selector_answer runSaveDialog(void* parent, const file_selector_request& re
 
     top += row_height + 16;
     double left = dialog_width - margin - 2 * button_width - 10;
-    auto save = makeOwned<CTextButton>(CRect(left, top, left + button_width, top + row_height), &state, tag_save, "Save");
+    auto save =
+        makeOwned<CTextButton>(CRect(left, top, left + button_width, top + row_height), &state, tag_save, "Save");
     left += button_width + 10;
     auto cancel =
         makeOwned<CTextButton>(CRect(left, top, left + button_width, top + row_height), &state, tag_cancel, "Cancel");
@@ -205,14 +209,8 @@ file_selector_answer runSaveDialog(void* parent, const file_selector_request& re
 
     frame->registerKeyboardHook(&state);
     frame->setFocusView(state.field);
-    layer.set_modal(handle);
-    while (!state.done && layer.is_live(handle)) {
-      layer.pump();
-      frame->idle();
-      if (turn_hook()) turn_hook()(frame);
-      if (!state.done) layer.wait(10);
-    }
-    layer.clear_modal(handle);
+    runModalDialogLoop(
+        handle, frame, [&] { return state.done; }, turn_hook());
     frame->unregisterKeyboardHook(&state);
     frame->close();
   }
