@@ -114,6 +114,8 @@ TEST(UiScale, QuantisesTheScreenDensity) {
   const std::pair<double, double> cases[] = {
       {96, 1.0},  {72, 1.0},  {110, 1.25}, {120, 1.25}, {130, 1.5}, {144, 1.5},
       {168, 2.0}, {192, 2.0}, {240, 2.5},  {250, 2.5},  {288, 3.0}, {300, 3.0},
+      // A desktop setting can say anything; the scale stays that of a real screen.
+      {384, 4.0}, {500, 4.0}, {1e300, 4.0}, {std::numeric_limits<double>::max(), 4.0},
   };
   for (const auto& [dpi, scale] : cases) EXPECT_EQ(ui_scale_for_dpi(dpi, dpi), scale) << dpi;
   EXPECT_EQ(ui_scale_for_dpi(144, 96), 1.25);  // the mean of both axes
