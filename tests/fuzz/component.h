@@ -4,11 +4,14 @@
 
 #include "effect/factory.h"
 #include "lx1/host.h"
+#include "lx1/log.h"
 
 namespace lx1::fuzz {
 
 struct product {
   product() {
+    // Refusals are logged; millions of them would only slow the fuzzer.
+    set_diagnostics_sink([](std::string_view) {});
     component.reset(create_ccomponent());
     host = std::make_shared<chost_v1>(component);
     component->set_host(host);

@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
     b.insert(b.end(), text.begin(), text.end());
     put("fuzz_text", "text" + std::to_string(k++), b);
   }
+  // Inputs that once found a fault.
+  put("fuzz_text", "found_density_1e300", std::string("\x04Xft.dpi: 1e300\n"));
 
   // Images: type, width, height, row padding, orientation, largest side, pixels.
   const struct {

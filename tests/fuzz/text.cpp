@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lx1::value_record whole = integral->get_value();
   integral->text_to_value(text, whole);
 
-  (void)lx1::get_utils().localize(selector & 1, text);
+  // Picking one language's blocks never adds text.
+  if (lx1::get_utils().localize(selector & 1, text).size() > text.size()) __builtin_trap();
   (void)lx1::utf8_to_utf16(text);
   (void)lx1::is_valid_utf8(text);
   const double dpi = lx1::native::dpi_from_x_resources(text);
