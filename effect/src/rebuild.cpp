@@ -47,8 +47,7 @@ void velvane::rebuild_lut() {
     double sr, sg, sb, tr, tg, tb;
     hlc_to_rgb(0.0, 0.0, 50.0, sr, sg, sb);
     hlc_to_rgb(radians(value_of(master_hue_)),
-               static_cast<double>(value_of(master_chroma_)) * 50.0 / master_chroma_maximum,
-               50.0, tr, tg, tb);
+               static_cast<double>(value_of(master_chroma_)) * 50.0 / master_chroma_maximum, 50.0, tr, tg, tb);
     points.push_back(make_point(sr, sg, sb, tr, tg, tb, 140.0f));
   }
   for (int i = 0; i < 3; ++i) {

@@ -186,8 +186,8 @@ zone_values velvane::zone(int i) const {
        velvane_declared_maximum("Highlights Lightness"), velvane_declared_maximum("Highlights Smoothness")},
   };
   const auto value = [](const std::shared_ptr<iparameter_v1>& p) { return p->get_value().value_f(); };
-  return {value(hue_[z]),       value(chroma_[z]),     maxima[z][0],          value(range_[z]), maxima[z][1],
-          value(lightness_[z]), maxima[z][2],          value(smoothness_[z]), maxima[z][3]};
+  return {value(hue_[z]),       value(chroma_[z]), maxima[z][0],          value(range_[z]), maxima[z][1],
+          value(lightness_[z]), maxima[z][2],      value(smoothness_[z]), maxima[z][3]};
 }
 
 zone_pad_target velvane::zone_target(int i) const { return lx1::zone_target(i, zone(i)); }

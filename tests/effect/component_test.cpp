@@ -221,10 +221,22 @@ TEST(velvane_component, scaling_follows_the_declared_ranges_not_the_record) {
     const char* name;
     float value;
   } cases[] = {
-      {"Master Chroma", 0},      {"Master Chroma", 60},      {"Shadows Chroma", 40},    {"Shadows Range", 0},
-      {"Shadows Range", -4},     {"Shadows Lightness", 3},   {"Shadows Smoothness", 0}, {"Shadows Smoothness", 50},
-      {"Mids Chroma", 0},        {"Mids Range", 6},          {"Mids Lightness", 0},     {"Mids Lightness", 5},
-      {"Mids Smoothness", -30},  {"Highlights Chroma", 70},  {"Highlights Range", 2},   {"Highlights Lightness", -6},
+      {"Master Chroma", 0},
+      {"Master Chroma", 60},
+      {"Shadows Chroma", 40},
+      {"Shadows Range", 0},
+      {"Shadows Range", -4},
+      {"Shadows Lightness", 3},
+      {"Shadows Smoothness", 0},
+      {"Shadows Smoothness", 50},
+      {"Mids Chroma", 0},
+      {"Mids Range", 6},
+      {"Mids Lightness", 0},
+      {"Mids Lightness", 5},
+      {"Mids Smoothness", -30},
+      {"Highlights Chroma", 70},
+      {"Highlights Range", 2},
+      {"Highlights Lightness", -6},
       {"Highlights Smoothness", 80},
   };
   for (const auto& c : cases) {

@@ -145,12 +145,12 @@ TEST_F(skin_step, chroma_shift_by_value) {
     int r, g, b;
     float out_r, out_g, out_b;
   } cases[] = {
-      {14, 10, 8, 1.0f, 0.585615695f, 0.376470596f},           // mask 0: all 40 points
-      {5, 7, 2, 0.326945096f, 0.505352974f, 0.0593490191f},    // mask 0.67
-      {2, 2, 3, 0.104827456f, 0.104827456f, 0.208894119f},     // faint: ramp 0.875, mask 0.88
+      {14, 10, 8, 1.0f, 0.585615695f, 0.376470596f},          // mask 0: all 40 points
+      {5, 7, 2, 0.326945096f, 0.505352974f, 0.0593490191f},   // mask 0.67
+      {2, 2, 3, 0.104827456f, 0.104827456f, 0.208894119f},    // faint: ramp 0.875, mask 0.88
       {3, 2, 2, 0.297772557f, 0.0159490202f, 0.0159490202f},  // faint, mask 0.38
-      {16, 0, 0, 1.0f, 0.0f, 0.0f},                            // already at full chroma
-      {8, 8, 8, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f},     // grey: ramp 0
+      {16, 0, 0, 1.0f, 0.0f, 0.0f},                           // already at full chroma
+      {8, 8, 8, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f},    // grey: ramp 0
   };
   for (const node_case& c : cases) {
     const float4& v = r[node_index(c.r, c.g, c.b)];

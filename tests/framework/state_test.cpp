@@ -112,8 +112,9 @@ TEST(StateBlob, LoadedRecordsAreCanonical) {
   a.component->enabled->set_typed_value(false, false);
   const auto clean = a.component->save_state();
   auto dirty = clean;
+  // Value bytes from first_unused to 15 are unused by the record's type.
   struct junk_case {
-    size_t record, first_unused;  // value bytes from first_unused to 15 are unused by the type
+    size_t record, first_unused;
   } cases[] = {{0, 4}, {1, 4}, {2, 1}, {4, 1}};  // Amount, Steps, Enabled, Bypass
   for (const auto& c : cases)
     for (size_t k = c.first_unused; k < 16; ++k) dirty[8 + 48 * c.record + 4 + k] = uint8_t(0xA0 + k);

@@ -55,12 +55,17 @@ struct tagged : kit::CControl {
 TEST_F(editor_view, preferred_size_follows_the_parents_screen) {
   struct size_case {
     int32_t screen_w, screen_h, w, h;
-  } cases[] = {{1920, 1080, 1728, 923}, {1366, 768, 1229, 528},   {1280, 1024, 1152, 528},
-               {1024, 768, 1024, 528},  {3840, 2160, 3456, 1846}, {800, 600, 1024, 528},
+  } cases[] = {{1920, 1080, 1728, 923},
+               {1366, 768, 1229, 528},
+               {1280, 1024, 1152, 528},
+               {1024, 768, 1024, 528},
+               {3840, 2160, 3456, 1846},
+               {800, 600, 1024, 528},
                // The height follows the truncated width: 1287 * 528 / 988 = 687.8.
                {1431, 1080, 1287, 687},
                // Wide, low screens: 0.9 of the screen height caps the height.
-               {1920, 900, 1728, 810},    {3840, 1200, 3456, 1080}};
+               {1920, 900, 1728, 810},
+               {3840, 1200, 3456, 1080}};
   int parent_marker = 0;
   host->parent = &parent_marker;
   for (const auto& c : cases) {

@@ -35,12 +35,18 @@ rgba hue_colour(double h, double saturation, double value) {
   const double f = h - sector;
   const double p = value * (1 - saturation), q = value * (1 - saturation * f), t = value * (1 - saturation * (1 - f));
   switch (sector) {
-    case 0: return {value, t, p, 1};
-    case 1: return {q, value, p, 1};
-    case 2: return {p, value, t, 1};
-    case 3: return {p, q, value, 1};
-    case 4: return {t, p, value, 1};
-    default: return {value, p, q, 1};
+    case 0:
+      return {value, t, p, 1};
+    case 1:
+      return {q, value, p, 1};
+    case 2:
+      return {p, value, t, 1};
+    case 3:
+      return {p, q, value, 1};
+    case 4:
+      return {t, p, value, 1};
+    default:
+      return {value, p, q, 1};
   }
 }
 
@@ -108,7 +114,8 @@ std::vector<uint8_t> entry_image(int n) {
   for (int row = n - 1; row >= 0; --row) {
     std::vector<uint8_t> bits(mask_row, 0);
     for (int col = 0; col < n; ++col)
-      if (px[(static_cast<size_t>(row) * n + col) * 4 + 3] == 0) bits[col / 8] |= static_cast<uint8_t>(0x80 >> (col % 8));
+      if (px[(static_cast<size_t>(row) * n + col) * 4 + 3] == 0)
+        bits[col / 8] |= static_cast<uint8_t>(0x80 >> (col % 8));
     out.insert(out.end(), bits.begin(), bits.end());
   }
   return out;
