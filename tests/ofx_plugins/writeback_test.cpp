@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "lx1/log.h"
 #include "ofx_globals.h"
 #include "ofx_host_interface.h"
 #include "ofx_sim_host.h"
@@ -14,6 +15,7 @@ extern "C" OfxPlugin* OfxGetPlugin(int nth);
 namespace lx1::sim {
 namespace {
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -73,9 +75,11 @@ TEST_F(OfxWriteBack, KeyframedParametersGetAKey) {
 TEST_F(OfxWriteBack, RefusedWriteIsLoggedAndRetried) {
   change_in_component("Master Hue", 77.0f);
   host.inject("paramSetValue/Master Hue", kOfxStatFailed, 1);
-  ::testing::internal::CaptureStderr();
+  std::vector<std::string> logged;
+  diagnostics_sink previous = set_diagnostics_sink([&](std::string_view line) { logged.emplace_back(line); });
   ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("refused the value of \"Master Hue\""));
+  set_diagnostics_sink(std::move(previous));
+  EXPECT_THAT(logged, Contains(HasSubstr("refused the value of \"Master Hue\"")));
   auto p = e->find_param("Master Hue");
   EXPECT_NE(p->value, std::vector<double>{77.0});
   // The next render neither reads the host's older value over it nor forgets it.
