@@ -222,6 +222,10 @@ TEST_F(OfxRender, UnusableImagesFail) {
 // half-transparent pixel gets the same colour as an opaque one. Opaque pixels come out as
 // from unpremultiplied footage; where alpha is 0 the source is kept.
 TEST_F(OfxRender, PremultipliedSourceIsGradedWithoutItsAlpha) {
+  // A grading far from a plain scale, under which premultiplying would not commute.
+  set_host_value(e, "Global Luminance", {40.0});
+  set_host_value(e, "Master Hue", {40.0});
+  set_host_value(e, "Master Chroma", {30.0});
   auto& src = *e->find_clip("Source")->image;
   src.premultiplication = kOfxImagePreMultiplied;
   const float alphas[4] = {1.0f, 0.5f, 0.25f, 0.0f};
