@@ -209,8 +209,7 @@ namespace {
 
 // Writes the deferred values and state; the host's refusals are deferred again. The caller
 // holds the host object's write mutex.
-void send_deferred(OfxParamSetHandle set, const std::shared_ptr<icomponent_v1>& component,
-                   ofx_host_interface& host) {
+void send_deferred(OfxParamSetHandle set, const std::shared_ptr<icomponent_v1>& component, ofx_host_interface& host) {
   for (const auto& [index, entry] : host.take_deferred_values()) {
     // A newer change of the same parameter waits in the changed set: that one goes out.
     if (host.is_changed_parameter(index)) continue;
@@ -282,8 +281,7 @@ std::string encode_state(const std::vector<uint8_t>& bytes) {
 namespace {
 
 bool in_base64_alphabet(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-         c == '=';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
 }
 
 }  // namespace

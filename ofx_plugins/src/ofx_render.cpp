@@ -102,7 +102,8 @@ void grade_rows(const ofx_image_view* source, const ofx_image_view& output, icom
     // Column offsets in 64 bits: a row may span more than INT_MAX columns.
     const auto column = [x1](int x) { return 4 * (static_cast<ptrdiff_t>(x) - x1); };
     if (sx1 > x1) std::memset(out_row, 0, static_cast<size_t>((static_cast<ptrdiff_t>(sx1) - x1) * dst_pp));
-    if (x2 > sx2) std::memset(out_row + column(sx2), 0, static_cast<size_t>((static_cast<ptrdiff_t>(x2) - sx2) * dst_pp));
+    if (x2 > sx2)
+      std::memset(out_row + column(sx2), 0, static_cast<size_t>((static_cast<ptrdiff_t>(x2) - sx2) * dst_pp));
     if (sx1 >= sx2) continue;
     const auto* in = reinterpret_cast<const typename S::type*>(pixel_at(*source, sx1, y, src_pp));
     auto* out = out_row + column(sx1);
@@ -213,9 +214,9 @@ ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& o
     return ofx_image_check::unusable;
   }
   char* premultiplication = nullptr;
-  out.premultiplied = pr->propGetString(image, kOfxImageEffectPropPreMultiplication, 0, &premultiplication) ==
-                          kOfxStatOK &&
-                      premultiplication && std::strcmp(premultiplication, kOfxImagePreMultiplied) == 0;
+  out.premultiplied =
+      pr->propGetString(image, kOfxImageEffectPropPreMultiplication, 0, &premultiplication) == kOfxStatOK &&
+      premultiplication && std::strcmp(premultiplication, kOfxImagePreMultiplied) == 0;
   return ofx_image_check::usable;
 }
 

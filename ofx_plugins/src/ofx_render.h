@@ -15,7 +15,7 @@ struct ofx_image_view {
   unsigned char* data = nullptr;
   OfxRectI bounds{0, 0, 0, 0};
   ptrdiff_t row_bytes = 0;
-  int bits = 0;  // 8, 16 or 32 bits per sample; 0 for a depth the pass cannot use
+  int bits = 0;                // 8, 16 or 32 bits per sample; 0 for a depth the pass cannot use
   bool premultiplied = false;  // colour samples are multiplied by alpha
 };
 

@@ -92,10 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
             "short_to_short", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthShort, kOfxBitDepthShort, 6, true},
         geometry_case{"float_to_byte", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthFloat, kOfxBitDepthByte},
         // Wider and taller than an int can count: sizes are worked out in 64 bits.
-        geometry_case{"window_of_every_int",
-                      {0, 0, 4, 3},
-                      {-1, -1, 3, 2},
-                      {INT_MIN, INT_MIN, INT_MAX, INT_MAX}}),
+        geometry_case{"window_of_every_int", {0, 0, 4, 3}, {-1, -1, 3, 2}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class OfxRender : public ofx_test {
