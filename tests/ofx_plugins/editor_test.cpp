@@ -540,6 +540,34 @@ TEST_F(OfxStrictEditor, EditsRefusedDuringRenderAreSavedWithTheProject) {
   }
 }
 
+// Main-thread actions that may write (instance changed, sync private data) arrive while the
+// editor runs inside a render and edits values: they touch nothing the session is changing,
+// and the session's last value is what the host saves.
+TEST_F(OfxStrictEditor, MainThreadActionsDuringASessionLeaveItsEditsIntact) {
+  auto e = make_instance();
+  std::atomic<bool> session_over{false};
+  probe->script = [&](scripted_view& v, int n) {
+    if (n <= 200) v.change("Global Luminance", 10.0f + static_cast<float>(n % 50));
+    if (n == 200) v.user_close();
+  };
+  ASSERT_EQ(host.instance_changed(e, ofx_open_gui_name), kOfxStatOK);
+  std::thread render([&] {
+    EXPECT_EQ(host.render(e, 0.0, {0, 0, 40, 30}), kOfxStatOK);
+    session_over = true;
+  });
+  int actions = 0;
+  while (!session_over.load()) {
+    EXPECT_EQ(host.instance_changed(e, "Master Chroma"), kOfxStatOK);
+    EXPECT_EQ(host.sync_private_data(e), kOfxStatReplyDefault);
+    ++actions;
+  }
+  render.join();
+  EXPECT_GT(actions, 0);
+  host.save(e);
+  EXPECT_EQ(e->find_param("Global Luminance")->value, std::vector<double>{10.0 + 200 % 50});
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
 // The interactive preview's long side from the duration of a full-quality pass.
 TEST(OfxInteractivePreview, LimitFollowsThePassDuration) {
   struct row {
