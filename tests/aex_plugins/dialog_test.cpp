@@ -46,6 +46,23 @@ TEST_F(options_dialog, an_editor_session_previews_and_writes_its_edit_back) {
   report().give_view = 0;
 }
 
+// A suite the host refuses while the dialog fetches its frame: everything fetched so far
+// (the effect handle first) is given back.
+TEST_F(options_dialog, a_refused_suite_gives_back_what_the_dialog_fetched) {
+  start();
+  auto inst = sim->new_instance(8, 4, false);
+  ASSERT_TRUE(inst);
+  report().give_view = 1;
+  for (const char* refused : {"suite:AEGP Item Suite/13", "suite:PF Color Settings Suite/3",
+                              "suite:AEGP Layer Render Options Suite/2", "suite:AEGP Render Suite/8"}) {
+    sim->fail = {refused};
+    EXPECT_EQ(sim->send(PF_Cmd_DO_DIALOG, inst.get()), PF_Err_BAD_CALLBACK_PARAM) << refused;
+    sim->fail.clear();
+    EXPECT_TRUE(sim->balanced()) << refused << ": " << sim->balance_report();
+  }
+  report().give_view = 0;
+}
+
 TEST_F(options_dialog, premiere_checks_the_input_out_and_back_in) {
   start(aexsim::premiere);
   auto inst = sim->new_instance(3840, 2160, true);

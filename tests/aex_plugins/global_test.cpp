@@ -82,6 +82,9 @@ TEST_F(global_commands, after_effects_gets_the_colour_grid) {
   auto inst = sim->new_instance();
   ASSERT_TRUE(inst);
   EXPECT_EQ(report().host_kind, 1);
+  // Further global setups make the grid anew and give the old worlds back.
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(sim->global_setup(), PF_Err_NONE);
+  EXPECT_EQ(sim->live_worlds(), 2u);
   EXPECT_EQ(sim->global_setdown(), PF_Err_NONE);
   EXPECT_EQ(sim->live_worlds(), 0u);
 }

@@ -559,8 +559,11 @@ PF_Err iterate_any(PF_InData* in_data, int32_t, int32_t, PF_EffectWorld* src, co
   if (!in_data || !src || !dst || !pix_fn) return PF_Err_BAD_CALLBACK_PARAM;
   if (area) h.violate("iterate with an area");
   const bool deep = sizeof(Pixel) == 8;
-  if (((src->world_flags & PF_WorldFlag_DEEP) != 0) != deep || ((dst->world_flags & PF_WorldFlag_DEEP) != 0) != deep)
+  if (((src->world_flags & PF_WorldFlag_DEEP) != 0) != deep || ((dst->world_flags & PF_WorldFlag_DEEP) != 0) != deep) {
+    // Reading 8-byte pixels from a 4-byte world would run past its rows.
     h.violate("iterate at a depth the worlds do not have");
+    return PF_Err_BAD_CALLBACK_PARAM;
+  }
   if (src->width != dst->width || src->height != dst->height) {
     h.violate("iterate over unlike worlds");
     return PF_Err_BAD_CALLBACK_PARAM;
