@@ -166,6 +166,18 @@ TEST_F(rendering, interleaved_frames_of_one_instance_keep_their_own_settings) {
   b.sequence_data = nullptr;
 }
 
+// The host refuses an iteration at a depth its worlds do not have instead of reading 8-byte
+// pixels from a 4-byte input.
+TEST_F(rendering, a_depth_mismatch_is_refused_by_the_host) {
+  start();
+  auto inst = instance(false);
+  aexsim::owned_world out(4, 3, true);
+  EXPECT_EQ(sim->send(PF_Cmd_RENDER, inst.get(), &out.world), PF_Err_BAD_CALLBACK_PARAM);
+  ASSERT_EQ(sim->violations().size(), 1u);
+  EXPECT_EQ(sim->violations()[0], "iterate at a depth the worlds do not have");
+  sim->clear_violations();
+}
+
 TEST_F(rendering, an_interrupted_iteration_is_returned_without_render_event) {
   start();
   auto inst = instance(false);
