@@ -327,6 +327,20 @@ TEST_F(sequence_data, resetup_of_unlockable_data_starts_a_new_sequence) {
   EXPECT_EQ(inst->sequence_data, old);
 }
 
+TEST_F(sequence_data, resetup_of_one_unlockable_handle_replaces_it) {
+  start();
+  auto inst = sim->new_instance();
+  ASSERT_TRUE(inst);
+  const PF_Handle old = inst->sequence_data;
+  const size_t handles = sim->live_handles();
+  sim->unlockable = old;
+  EXPECT_EQ(sim->send(PF_Cmd_SEQUENCE_RESETUP, inst.get()), PF_Err_NONE);
+  sim->unlockable = nullptr;
+  EXPECT_NE(inst->sequence_data, old);
+  EXPECT_EQ(sim->live_handles(), handles);  // the new sequence's handle in place of the old one
+  EXPECT_EQ(read_sequence(sim->handle_bytes(inst->sequence_data)).magic, 0x61657831u);
+}
+
 TEST_F(sequence_data, a_refused_resize_is_reported) {
   start(aexsim::after_effects, velvane_path());
   auto inst = sim->new_instance();

@@ -108,7 +108,7 @@ PF_Handle new_handle(uint64_t size) {
   return h;
 }
 void* lock_handle(PF_Handle h) {
-  if (H().failing("lock_handle")) return nullptr;
+  if (H().failing("lock_handle") || (h && h == H().unlockable)) return nullptr;
   std::lock_guard<std::mutex> lock(S().mutex);
   auto it = S().handles.find(h);
   if (it == S().handles.end()) {
