@@ -85,6 +85,11 @@ PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
   if (!component) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   const auto host = std::dynamic_pointer_cast<aex_host_interface>(component->get_host());
   if (!host) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  // The editor starts from the host's values at the current time (renders no longer leave
+  // their frame's values in this component).
+  if (params)
+    for (int32_t i = 0; i < component->get_parameter_count() && i + 1 < in_data->num_params; ++i)
+      aex_pull_into(*component, params[i + 1]);
   const auto view = component->create_view();
   if (!view) {
     log("The options dialog was asked for, but this build has no editor to open.");
