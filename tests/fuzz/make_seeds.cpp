@@ -68,6 +68,13 @@ int main(int argc, char** argv) {
 
   put("fuzz_ofx_state", "default", lx1::encode_state(plain));
   put("fuzz_ofx_state", "graded", lx1::encode_state(graded));
+  // Found: bytes 0x80...0xFF were read as the digit '/'; one of them in a saved state
+  // loaded another Master Hue and reported success.
+  {
+    std::string text = lx1::encode_state(graded);
+    text[20] = '\x80';
+    put("fuzz_ofx_state", "found_high_byte_in_state", text);
+  }
 
   std::vector<uint8_t> table;
   if (!lx1::get_utils().load_resource_data(lx1::look_resources()[0].name, table)) return 1;
@@ -131,6 +138,33 @@ int main(int argc, char** argv) {
     for (int p = 0; p < 64; ++p) b.push_back(uint8_t(p * 11));
     put("fuzz_ofx_render", "render" + std::to_string(k++), b);
   }
+  // Float rows whose row bytes are no multiple of 4, and (found) a window whose width
+  // overflows int.
+  {
+    std::vector<uint8_t> b;
+    append(b, OfxRectI{0, 0, 3, 3});
+    for (int image = 0; image < 2; ++image) {
+      append(b, uint8_t(3));
+      append(b, uint8_t(3));
+      append(b, uint8_t(3));
+      append(b, int32_t(0));
+      append(b, int32_t(0));
+      append(b, uint8_t(2));
+    }
+    for (int p = 0; p < 64; ++p) b.push_back(uint8_t(p * 7));
+    put("fuzz_ofx_render", "float_rows_of_50_bytes", b);
+    b.clear();
+    append(b, OfxRectI{-2000000000, 0, 2000000000, 2});
+    for (int image = 0; image < 2; ++image) {
+      append(b, uint8_t(3));
+      append(b, uint8_t(4));
+      append(b, uint8_t(2));
+      append(b, int32_t(0));
+      append(b, int32_t(0));
+      append(b, uint8_t(0));
+    }
+    put("fuzz_ofx_render", "found_window_beyond_int", b);
+  }
 
   // Pictures as the render tool writes them, 8 and 16 bits.
   for (int bits : {8, 16}) {
@@ -156,7 +190,13 @@ int main(int argc, char** argv) {
     inst.input = aexsim::owned_world(4, 2, false);
     if (host.params_setup(inst) != PF_Err_NONE || host.sequence_setup(inst) != PF_Err_NONE) return 1;
     if (host.send(PF_Cmd_SEQUENCE_FLATTEN, &inst) != PF_Err_NONE) return 1;
-    put("fuzz_aex_sequence", "flattened", host.handle_bytes(inst.sequence_data));
+    const std::vector<uint8_t> flat = host.handle_bytes(inst.sequence_data);
+    put("fuzz_aex_sequence", "flattened", flat);
+    // Found: a good header and identifier, then bytes that are no state (the refused
+    // re-setup kept its component registered).
+    std::vector<uint8_t> damaged = flat;
+    for (size_t i = 16; i < damaged.size(); ++i) damaged[i] = uint8_t(i * 13);
+    put("fuzz_aex_sequence", "found_header_without_state", damaged);
     host.send(PF_Cmd_SEQUENCE_SETDOWN, &inst);
     host.global_setdown();
   }
@@ -179,6 +219,10 @@ int main(int argc, char** argv) {
         append(b, 40.0);
         b.insert(b.end(), item.text.begin(), item.text.end());
         put("fuzz_ps_settings", "action", b);
+        // Found: a digit that is no hexadecimal digit ("g", "zz") was read as 0.
+        b[9 + 40] = 'g';
+        b[9 + 41] = 'z';
+        put("fuzz_ps_settings", "found_non_hex_state_text", b);
       }
   }
   return 0;
