@@ -1,7 +1,8 @@
 // Images as hosts hand them over: any pixel type, size, row bytes and orientation, reduced
 // for the editor's preview and copied.
-#include "fuzz_input.h"
 #include "lx1/image.h"
+
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lx1::fuzz::input in(data, size);

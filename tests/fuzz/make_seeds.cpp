@@ -27,8 +27,8 @@ fs::path root;
 void put(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
   const fs::path dir = root / target;
   fs::create_directories(dir);
-  std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(dir / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 void put(const std::string& target, const std::string& name, const std::string& text) {
   put(target, name, std::vector<uint8_t>(text.begin(), text.end()));
@@ -82,8 +82,12 @@ int main(int argc, char** argv) {
 
   // Texts: the selector byte picks the parameter, then the text.
   const std::pair<uint8_t, std::string> texts[] = {
-      {1, "40"},  {0, "true"}, {2, "#ff7f00ff"}, {3, "{en:Preset {0} saved}{de:Preset {0} gespeichert}"},
-      {4, "Xft.antialias:\t1\nXft.dpi:\t144\n"}, {5, "Gr\xc3\xbc\xc3\x9f" "e"},
+      {1, "40"},
+      {0, "true"},
+      {2, "#ff7f00ff"},
+      {3, "{en:Preset {0} saved}{de:Preset {0} gespeichert}"},
+      {4, "Xft.antialias:\t1\nXft.dpi:\t144\n"},
+      {5, "Gr\xc3\xbc\xc3\x9f"},
   };
   int k = 0;
   for (const auto& [selector, text] : texts) {
@@ -120,8 +124,10 @@ int main(int argc, char** argv) {
     int32_t x, y;
     uint8_t pad_out, shape_in, pad_in;
   } renders[] = {
-      {{0, 0, 8, 4}, 3, 8, 4, 0, 0, 0, 3, 0},       {{-2, 3, 5, 9}, 0, 7, 6, -2, 3, 1, 0, 3},
-      {{10, 10, 14, 12}, 1, 4, 2, 10, 10, 2, 1, 0}, {{0, 0, 3, 3}, 4, 3, 3, 0, 0, 4, 0x84, 0},
+      {{0, 0, 8, 4}, 3, 8, 4, 0, 0, 0, 3, 0},
+      {{-2, 3, 5, 9}, 0, 7, 6, -2, 3, 1, 0, 3},
+      {{10, 10, 14, 12}, 1, 4, 2, 10, 10, 2, 1, 0},
+      {{0, 0, 3, 3}, 4, 3, 3, 0, 0, 4, 0x84, 0},
   };
   k = 0;
   for (const auto& r : renders) {

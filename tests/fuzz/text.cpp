@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string back;
     if (!tint->value_to_text(colour, back, 2)) __builtin_trap();
   }
-  const auto integral = std::make_shared<lx1::cparameter_integral_v1>(std::weak_ptr<lx1::icomponent_v1>(), "Steps",
-                                                                      -5, 5, 1);
+  const auto integral =
+      std::make_shared<lx1::cparameter_integral_v1>(std::weak_ptr<lx1::icomponent_v1>(), "Steps", -5, 5, 1);
   lx1::value_record whole = integral->get_value();
   integral->text_to_value(text, whole);
 

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
-#include <cmath>
 #include <limits>
 #include <locale>
 #include <sstream>

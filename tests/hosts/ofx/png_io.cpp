@@ -38,9 +38,9 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
   // The header alone says how much memory the pixels take; refuse before asking for it.
   if (img.width == 0 || img.height == 0 || img.width > png_max_side || img.height > png_max_side ||
       uint64_t(img.width) * img.height > png_max_pixels) {
-    error = "the image is " + std::to_string(img.width) + " x " + std::to_string(img.height) +
-            " pixels; at most " + std::to_string(png_max_side) + " pixels a side and " +
-            std::to_string(png_max_pixels / 1000000) + " million pixels are read";
+    error = "the image is " + std::to_string(img.width) + " x " + std::to_string(img.height) + " pixels; at most " +
+            std::to_string(png_max_side) + " pixels a side and " + std::to_string(png_max_pixels / 1000000) +
+            " million pixels are read";
     png_image_free(&img);
     return false;
   }
