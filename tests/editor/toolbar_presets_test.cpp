@@ -94,7 +94,9 @@ TEST_F(toolbar_test, names_that_cannot_be_files_are_refused_with_the_localised_r
   };
   for (const row& r : {row{0, "../escape", "A preset name cannot contain \"/\" or \"\\\"."},
                        row{1, "a\\b", "Ein Presetname darf weder \"/\" noch \"\\\" enthalten."},
-                       row{0, "..", "A preset cannot be named \"..\"."}}) {
+                       row{0, "..", "A preset cannot be named \"..\"."},
+                       row{0, "\xff\xfe bad", "A preset name must be readable text (UTF-8)."},
+                       row{1, "caf\xe9", "Ein Presetname muss lesbarer Text (UTF-8) sein."}}) {
     open(r.language);
     boxes.clear();
     type_name(r.name);
@@ -104,6 +106,7 @@ TEST_F(toolbar_test, names_that_cannot_be_files_are_refused_with_the_localised_r
     EXPECT_FALSE(boxes[0].two_buttons);
     EXPECT_FALSE(fs::exists(data.path / "Lumentra" / "Plugin Presets" / "escape.json"));
     EXPECT_EQ(menu_titles(), (std::vector<std::string>{"Preset:", "-"}));
+    EXPECT_TRUE(!fs::exists(preset_folder()) || fs::is_empty(preset_folder())) << r.name;
     close();
   }
 }
