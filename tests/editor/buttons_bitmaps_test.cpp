@@ -211,6 +211,13 @@ TEST_F(buttons, nine_part_backgrounds_render_once_per_size_and_blit_the_copy) {
   cached->prepare(frame, 20, 10);
   EXPECT_EQ(cached->cached(20, 10), first);
   EXPECT_EQ(cached->cached_sizes(), 1u);
+  // A size read back from a moved rectangle, off in its last digits, is the same size.
+  const double moved_height = (10 + 0.1) - 0.1, moved_width = 20.000000000000004;
+  EXPECT_EQ(cached->cached(moved_width, moved_height), first);
+  cached->prepare(frame, moved_width, 10);
+  EXPECT_EQ(cached->cached_sizes(), 1u);
+  EXPECT_EQ(cached->cached(20.5, 10), nullptr);
+  EXPECT_EQ(cached->cached(20, 9.5), nullptr);
   // Corners unscaled, the centre tiled.
   EXPECT_EQ(pixel(first, 0, 0), red);
   EXPECT_EQ(pixel(first, 19, 9), red);
