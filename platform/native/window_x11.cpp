@@ -516,6 +516,11 @@ class x11_layer final : public window_layer {
             break;
         }
         if (sym == XK_space) out.virtual_key = key::space;
+        if (out.character != 0) {
+          const KeySym plain = XLookupKeysym(&ev.xkey, 0);
+          out.buttons = key_modifiers(out.buttons, out.character,
+                                      plain >= 0x20 && plain <= 0xFF ? static_cast<uint32_t>(plain) : 0);
+        }
         return out.character != 0 || out.virtual_key != key::none;
       }
       case FocusOut:
@@ -582,3 +587,13 @@ std::unique_ptr<window_layer> make_x11_layer() { return nullptr; }
 }  // namespace lx1::native
 
 #endif
+
+namespace lx1::native {
+
+uint32_t key_modifiers(uint32_t modifiers, uint32_t character, uint32_t unshifted) {
+  if (!(modifiers & modifier_shift) || unshifted == 0 || unshifted == character) return modifiers;
+  const bool letter = (unshifted >= 'a' && unshifted <= 'z') || (unshifted >= 0xE0 && unshifted <= 0xFE);
+  return letter ? modifiers : modifiers & ~static_cast<uint32_t>(modifier_shift);
+}
+
+}  // namespace lx1::native
