@@ -245,8 +245,8 @@ TEST_F(buttons, nine_part_backgrounds_render_once_per_size_and_blit_the_copy) {
 TEST_F(buttons, a_text_field_edits_while_focused_and_commits_on_return) {
   auto field = kit::makeOwned<kit::CTextEdit>(CRect(0, 0, 80, 20), &listener, -1, "Preset:");
   frame->addView(field);
-  press({10, 10});
-  release({10, 10});
+  press({78, 10});  // after the end of the text: the caret goes to its end
+  release({78, 10});
   ASSERT_EQ(frame->getFocusView(), field.get());
   ASSERT_TRUE(field->isEditingText());
   auto key = [&](int32_t character, uint8_t virt = 0) {
