@@ -198,6 +198,29 @@ TEST_F(buttons, bitmaps_at_scale_two_keep_half_their_pixel_size) {
   EXPECT_EQ(b->getBackground()->getSize(), CPoint(23, 44));
 }
 
+// Images meant at scale 1 come at double resolution too: the same logical size, twice the
+// pixels, so they stay sharp at 1.25 and 2.
+TEST_F(buttons, images_at_scale_one_take_their_double_resolution_twin) {
+  EXPECT_EQ(CLXBitmap::doubleResolutionName("step_back.png"), "step_back@2x.png");
+  EXPECT_EQ(CLXBitmap::doubleResolutionName("noextension"), "");
+  for (const char* name : {"step_back.png", "step_forward.png", "button.png", "button_lut.png"}) {
+    auto b = CLXBitmap::create(name, 1.0);
+    ASSERT_TRUE(b->isLoaded()) << name;
+    EXPECT_EQ(b->getPlatformBitmap()->getScaleFactor(), 2.0) << name;
+    auto plain = kit::makeOwned<kit::CBitmap>(kit::CResourceDescription(name));
+    EXPECT_EQ(b->getWidth(), plain->getWidth()) << name;
+    EXPECT_EQ(b->getHeight(), plain->getHeight()) << name;
+  }
+  // Without a twin the image loads as it is.
+  auto panel = CLXBitmap::create("panel_first.png", 1.0);
+  EXPECT_EQ(panel->getPlatformBitmap()->getScaleFactor(), 1.0);
+  EXPECT_EQ(panel->getWidth(), 12);
+  // A button's background takes the twin as well and still shows two states of 23 x 22.
+  auto b = kit::owned(new CLXButton(CRect(0, 0, 23, 22), &listener, -1, 0, "button.png"));
+  EXPECT_EQ(b->getBackground()->getWidth(), 23);
+  EXPECT_EQ(b->getBackground()->getHeight(), 44);
+}
+
 TEST_F(buttons, nine_part_backgrounds_render_once_per_size_and_blit_the_copy) {
   // 6 x 6: a 2-pixel red border, a green centre.
   auto source = kit::owned(new kit::CNinePartTiledBitmap(
