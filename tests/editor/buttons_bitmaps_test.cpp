@@ -203,7 +203,8 @@ TEST_F(buttons, bitmaps_at_scale_two_keep_half_their_pixel_size) {
 TEST_F(buttons, images_at_scale_one_take_their_double_resolution_twin) {
   EXPECT_EQ(CLXBitmap::doubleResolutionName("step_back.png"), "step_back@2x.png");
   EXPECT_EQ(CLXBitmap::doubleResolutionName("noextension"), "");
-  for (const char* name : {"step_back.png", "step_forward.png", "button.png", "button_lut.png"}) {
+  for (const char* name :
+       {"step_back.png", "step_forward.png", "button.png", "button_lut.png", "panel_top.png", "panel_first.png"}) {
     auto b = CLXBitmap::create(name, 1.0);
     ASSERT_TRUE(b->isLoaded()) << name;
     EXPECT_EQ(b->getPlatformBitmap()->getScaleFactor(), 2.0) << name;
@@ -212,9 +213,9 @@ TEST_F(buttons, images_at_scale_one_take_their_double_resolution_twin) {
     EXPECT_EQ(b->getHeight(), plain->getHeight()) << name;
   }
   // Without a twin the image loads as it is.
-  auto panel = CLXBitmap::create("panel_first.png", 1.0);
-  EXPECT_EQ(panel->getPlatformBitmap()->getScaleFactor(), 1.0);
-  EXPECT_EQ(panel->getWidth(), 12);
+  auto menu = CLXBitmap::create("preset_menu.png", 1.0);
+  EXPECT_EQ(menu->getPlatformBitmap()->getScaleFactor(), 1.0);
+  EXPECT_EQ(menu->getWidth(), 370);
   // A button's background takes the twin as well and still shows two states of 23 x 22.
   auto b = kit::owned(new CLXButton(CRect(0, 0, 23, 22), &listener, -1, 0, "button.png"));
   EXPECT_EQ(b->getBackground()->getWidth(), 23);
@@ -263,6 +264,16 @@ TEST_F(buttons, nine_part_backgrounds_render_once_per_size_and_blit_the_copy) {
   EXPECT_EQ(edge.blue, 255);
   EXPECT_EQ(edge.green, 0);
   EXPECT_EQ(pixel(other->getBitmap(), 15, 15), clear);
+
+  // In a zoomed frame the copy is rendered at the zoom: one of its pixels per screen pixel.
+  frame->setZoom(2);
+  cached->prepare(frame, 30, 10);
+  kit::CBitmap* sharp = cached->cached(30, 10);
+  ASSERT_NE(sharp, nullptr);
+  EXPECT_EQ(sharp->getWidth(), 30);
+  EXPECT_EQ(sharp->getPlatformBitmap()->getSize(), CPoint(60, 20));
+  EXPECT_EQ(pixel(sharp, 1, 1), red);
+  EXPECT_EQ(pixel(sharp, 30, 10), green);
 }
 
 TEST_F(buttons, a_text_field_edits_while_focused_and_commits_on_return) {

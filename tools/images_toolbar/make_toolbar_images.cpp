@@ -231,9 +231,12 @@ int main(int argc, char** argv) {
   }
   ok &= write(out, "preset_menu.png", 185, 22, 2, preset_menu(false));
   ok &= write(out, "preset_menu_clicked.png", 185, 22, 2, preset_menu(true));
-  ok &= write(out, "panel_top.png", 12, 12, 1,
-              panel(CColor(38, 38, 38, 255), CColor(60, 60, 60, 255), CColor(24, 24, 24, 255)));
-  ok &= write(out, "panel_first.png", 12, 12, 1,
-              panel(CColor(47, 47, 47, 255), CColor(66, 66, 66, 255), CColor(30, 30, 30, 255)));
+  for (const double scale : {1.0, 2.0}) {
+    const std::string at = scale == 1.0 ? "" : "@2x";
+    ok &= write(out, "panel_top" + at + ".png", 12, 12, scale,
+                panel(CColor(38, 38, 38, 255), CColor(60, 60, 60, 255), CColor(24, 24, 24, 255)));
+    ok &= write(out, "panel_first" + at + ".png", 12, 12, scale,
+                panel(CColor(47, 47, 47, 255), CColor(66, 66, 66, 255), CColor(30, 30, 30, 255)));
+  }
   return ok ? 0 : 1;
 }

@@ -35,7 +35,10 @@ kit::CBitmap* CCachedNinePartTiledBitmap::cached(kit::CCoord width, kit::CCoord 
 void CCachedNinePartTiledBitmap::prepare(kit::CFrame* frame, kit::CCoord width, kit::CCoord height) {
   const kit::CPoint size(width, height);
   if (cached(width, height)) return;
-  auto context = kit::COffscreenContext::create(frame, width, height, 1.0);
+  // Rendered at the frame's zoom, so that the copy lands one to one on the screen's pixels
+  // (at scale 1 a zoomed frame would stretch it).
+  const double zoom = frame && frame->getZoom() > 1 ? frame->getZoom() : 1.0;
+  auto context = kit::COffscreenContext::create(frame, width, height, zoom);
   if (!context) return;
   context->beginDraw();
   if (source) source->draw(context, kit::CRect(0, 0, width, height), kit::CPoint(0, 0), 1.f);
