@@ -282,7 +282,8 @@ class x11_layer final : public window_layer {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     XEvent ev;
     while (!XCheckTypedWindowEvent(dpy_, w, SelectionNotify, &ev)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
       ::poll(&fd, 1, static_cast<int>(std::min<int64_t>(left.count(), 20)));
@@ -292,8 +293,8 @@ class x11_layer final : public window_layer {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool read = XGetWindowProperty(dpy_, w, transfer_, 0, 1 << 20, True, AnyPropertyType, &type, &format,
-                                         &count, &after, &data) == Success;
+    const bool read = XGetWindowProperty(dpy_, w, transfer_, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                                         &after, &data) == Success;
     if (read && data && format == 8 && (type == utf8_ || type == XA_STRING)) {
       text.assign(reinterpret_cast<const char*>(data), count);
       if (type == XA_STRING) text = latin1_to_utf8(text);
@@ -508,9 +509,8 @@ class x11_layer final : public window_layer {
                       reinterpret_cast<const unsigned char*>(offered), 4);
       reply.property = property;
     } else if (ours && (req.target == utf8_ || req.target == XA_STRING || req.target == text_atom_)) {
-      XChangeProperty(dpy_, req.requestor, property, req.target == XA_STRING ? XA_STRING : utf8_, 8,
-                      PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
-                      static_cast<int>(text.size()));
+      XChangeProperty(dpy_, req.requestor, property, req.target == XA_STRING ? XA_STRING : utf8_, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
       reply.property = property;
     }
     XSendEvent(dpy_, req.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));

@@ -57,9 +57,8 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
       const kit::GenericOptionMenuTheme &mine = f->getGenericOptionMenuTheme(),
                                         &editors = frame->getGenericOptionMenuTheme();
       themed = f->genericOptionMenuEnabled() && mine.backgroundColor == editors.backgroundColor &&
-               mine.selectedBackgroundColor == editors.selectedBackgroundColor &&
-               mine.textColor == editors.textColor && mine.font && editors.font &&
-               mine.font->getSize() == editors.font->getSize();
+               mine.selectedBackgroundColor == editors.selectedBackgroundColor && mine.textColor == editors.textColor &&
+               mine.font && editors.font && mine.font->getSize() == editors.font->getSize();
     }
     native::window_event e;
     e.type = native::window_event::kind::key_down;

@@ -42,7 +42,7 @@ TEST_F(view_test, a_panel_column_scrolled_by_the_wheel_at_a_fractional_scale_dra
   ASSERT_NE(background, nullptr);
   const CPoint over = at(column, 0.9, 0.5);
 
-    // Down in single notches: every step finds the prepared background (never the marker).
+  // Down in single notches: every step finds the prepared background (never the marker).
   int notches = 0;
   for (; bar->getValue() < 1.f && notches < 200; ++notches) {
     frame->onWheel(over, kit::kMouseWheelAxisY, -1.f, kit::CButtonState());

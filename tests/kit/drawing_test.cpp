@@ -212,7 +212,9 @@ TEST(text, ill_formed_utf8_never_stops_the_drawing_after_it) {
   const std::string bad = "\xff\xfe bad \xe2\x82";
   EXPECT_FALSE(isValidUtf8(bad));
   EXPECT_TRUE(isValidUtf8(toValidUtf8(bad)));
-  for (const char* good : {"", "plain", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x8e\xb2"}) {
+  for (const char* good : {"", "plain",
+                           "Gr\xc3\xbc\xc3\x9f"
+                           "e \xe2\x82\xac \xf0\x9f\x8e\xb2"}) {
     EXPECT_TRUE(isValidUtf8(good)) << good;
     EXPECT_EQ(toValidUtf8(good), good);
   }

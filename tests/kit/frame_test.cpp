@@ -193,14 +193,14 @@ TEST(keys, shift_that_only_chose_the_character_is_left_out) {
   const struct {
     uint32_t modifiers, character, unshifted, want;
   } cases[] = {
-      {both, '+', '=', ctrl},     // the main keyboard's plus
-      {both, '_', '-', ctrl},     // Shift with minus gives the underscore
-      {both, '+', '+', both},     // the keypad's plus: Shift is the user's own
-      {both, '-', '-', both},     // minus with Shift held
-      {ctrl, '+', '+', ctrl},     // a layout with an unshifted plus
-      {both, 'A', 'a', both},     // letters keep Shift
-      {both, 0xC4, 0xE4, both},   // and so do accented ones
-      {both, '+', 0, both},       // nothing known without Shift
+      {both, '+', '=', ctrl},    // the main keyboard's plus
+      {both, '_', '-', ctrl},    // Shift with minus gives the underscore
+      {both, '+', '+', both},    // the keypad's plus: Shift is the user's own
+      {both, '-', '-', both},    // minus with Shift held
+      {ctrl, '+', '+', ctrl},    // a layout with an unshifted plus
+      {both, 'A', 'a', both},    // letters keep Shift
+      {both, 0xC4, 0xE4, both},  // and so do accented ones
+      {both, '+', 0, both},      // nothing known without Shift
   };
   for (const auto& c : cases)
     EXPECT_EQ(native::key_modifiers(c.modifiers, c.character, c.unshifted), c.want)

@@ -1,10 +1,11 @@
 // The kit-drawn option menu: a list longer than the frame stays inside it and scrolls, and
 // every entry's text fits its box.
+#include "kit/option_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kit/option_menu.h"
 #include "kit_fixture.h"
 
 namespace lx1::kit::testing {

@@ -26,7 +26,8 @@ struct save_dialog : ::testing::Test {
     fs::create_directories(root / "Looks");
     fs::create_directories(root / "archive");
     fs::create_directories(root / ".cache");
-    for (const char* name : {"a.cube", "b.3dl", "notes.txt", "Looks/x.cube", ".hidden.cube"}) std::ofstream(root / name);
+    for (const char* name : {"a.cube", "b.3dl", "notes.txt", "Looks/x.cube", ".hidden.cube"})
+      std::ofstream(root / name);
   }
   void TearDown() override {
     setSaveDialogTurnHook(nullptr);
@@ -103,8 +104,9 @@ TEST_F(save_dialog, lists_the_folder_and_moves_between_folders) {
     ASSERT_NE(open, nullptr);
     auto shot = f->renderToBitmap();
     const CRect list_rect = open->getListRect();
-    EXPECT_TRUE(near(pixel(shot, static_cast<uint32_t>(list_rect.left + 2), static_cast<uint32_t>(list_rect.bottom - 2)),
-                     theme.backgroundColor));
+    EXPECT_TRUE(
+        near(pixel(shot, static_cast<uint32_t>(list_rect.left + 2), static_cast<uint32_t>(list_rect.bottom - 2)),
+             theme.backgroundColor));
     click(f, open->entryRect(1).getCenter());
     EXPECT_EQ(names(list), (std::vector<std::string>{"../", "archive/", "Looks/", "b.3dl"}));
     EXPECT_EQ(field->getText(), (root / "a.3dl").string());

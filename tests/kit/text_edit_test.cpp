@@ -1,10 +1,11 @@
 // The one-line text field: caret, selection by keys and mouse, select all, the clipboard,
 // and scrolling that keeps the caret in view.
+#include "kit/text_edit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kit/text_edit.h"
 #include "kit_fixture.h"
 
 namespace lx1::kit::testing {

@@ -2,8 +2,6 @@
 // the kit's frame draws in it, and the server holds the pixels that were drawn.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +14,9 @@
 #include "lx1/utils.h"
 #include "lx1/view.h"
 #include "lx1/window.h"
+
+// Xlib last: its macros (None, Bool) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace lx1::kit::testing {
 namespace {
@@ -155,8 +156,9 @@ TEST(xvfb, the_clipboard_is_shared_with_other_programs) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  ASSERT_EQ(XGetWindowProperty(other, mine, into, 0, 1024, True, AnyPropertyType, &type, &format, &count, &after, &data),
-            Success);
+  ASSERT_EQ(
+      XGetWindowProperty(other, mine, into, 0, 1024, True, AnyPropertyType, &type, &format, &count, &after, &data),
+      Success);
   EXPECT_EQ(type, utf8);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "Gr\xc3\xbcn look");
   XFree(data);
