@@ -12,9 +12,15 @@ void fill_falloff_table(falloff_table& table) {
 float to_16bit(double channel) { return static_cast<float>(channel / 255.0) * 65535.0f; }
 
 void warp_grid(lut_grid& lattice, std::vector<control_point> points, const falloff_table& falloff) {
+  // A point whose colours are no numbers moves nothing; kept, it would make every cell NaN.
+  std::erase_if(points, [](const control_point& p) {
+    for (int k = 1; k < 8; ++k)
+      if (!std::isfinite(p[size_t(k)])) return true;
+    return false;
+  });
   for (control_point& p : points) {
     float r = p[8];
-    if (r < 1.0f) r = 1.0f;
+    if (!(r >= 1.0f)) r = 1.0f;  // NaN too: the table index must stay a number
     if (r > 256.0f) r = 256.0f;
     const float s = (r - 1.0f) / 255.0f * 510.0f + 2.0f;
     const float reach = s * s;
@@ -36,7 +42,7 @@ void warp_grid(lut_grid& lattice, std::vector<control_point> points, const fallo
           const float d = std::sqrt(dr * dr + dg * dg + db * db);
           const float at = p[9] * std::min(d, p[8]);
           // Never past the table's end, whatever rounding does at the reach.
-          const size_t index = at >= 65535.0f ? 65535 : static_cast<size_t>(at);
+          const size_t index = !(at < 65535.0f) ? 65535 : static_cast<size_t>(at);  // NaN: no weight
           const float w = falloff[index];
           o_r = o_r + (p[5] - p[1]) * w;
           o_g = o_g + (p[6] - p[2]) * w;
