@@ -127,7 +127,7 @@ TEST(shipped_look_tables, smooth_between_neighbouring_nodes) {
 // sky, and "greenery_yellow.bin" turns the foliage row (6,11,4) to a 53-degree yellow whose
 // red must come back down to plain yellows within a few nodes along red.
 TEST(shipped_look_tables, no_folds) {
-  const std::map<std::string, float> forced = {{"sky_minus100.bin", 0.11f}, {"greenery_yellow.bin", 0.032f}};
+  const std::map<std::string, float> forced = {{"sky_minus100.bin", 0.11f}, {"greenery_yellow.bin", 0.03f}};
   for (const look_resource& res : look_resources()) {
     const lut_grid g = shipped(res.name);
     float worst = 0;

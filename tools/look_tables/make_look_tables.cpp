@@ -202,7 +202,7 @@ struct hue_range {
 // node to node); greys themselves are left exactly alone.
 double colour_weight(const hcl& x, double full_chroma) {
   const double c = clamp01(x.chroma / full_chroma);
-  return 0.5 * (c + c * c * (3 - 2 * c)) * smoothstep(0.0, 0.3, x.lightness) * (1 - smoothstep(0.7, 1.0, x.lightness));
+  return 0.5 * (c + c * c * (3 - 2 * c)) * smoothstep(0.0, 0.45, x.lightness) * (1 - smoothstep(0.7, 1.0, x.lightness));
 }
 
 using cast = std::function<rgb(const rgb&)>;
