@@ -559,10 +559,10 @@ rgb lookup(const std::vector<rgb>& t, const rgb& c) {
 }
 
 bool write_contact_sheet(const std::string& path, const std::vector<look>& all) {
-  // Each chart: hue 0..360 across (2 degrees a pixel), lightness 1..0 down, in two bands
-  // of HSL saturation (0.85 above, 0.4 below); before on the left, after on the right.
-  constexpr int chart_w = 180, band_h = 48, chart_h = 2 * band_h, label_h = 18, gap = 12;
-  constexpr int columns = 3, pair_w = 2 * chart_w + 6, cell_w = pair_w + gap, cell_h = label_h + chart_h + gap;
+  // Each chart: hue 0..360 across (a degree a pixel), lightness 1..0 down, in two bands of
+  // HSL saturation (0.85 above, 0.4 below); before on the left, after on the right.
+  constexpr int chart_w = 360, band_h = 64, chart_h = 2 * band_h, label_h = 20, gap = 14;
+  constexpr int columns = 2, pair_w = 2 * chart_w + 6, cell_w = pair_w + gap, cell_h = label_h + chart_h + gap;
   const int rows = (static_cast<int>(all.size()) + columns - 1) / columns;
   const int width = columns * cell_w + gap, height = rows * cell_h + gap;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -586,19 +586,19 @@ bool write_contact_sheet(const std::string& path, const std::vector<look>& all) 
         const double s = yy < band_h ? 0.85 : 0.4;
         const double l = 1 - ((yy % band_h) + 0.5) / band_h;
         const double c = s * gamut_chroma(l);
-        const rgb before = from_hcl({(xx + 0.5) * 2, c, l});
+        const rgb before = from_hcl({xx + 0.5, c, l});
         put(x0 + xx, y0 + yy, before);
         put(x0 + chart_w + 6 + xx, y0 + yy, lookup(table, before));
       }
   }
   cairo_surface_mark_dirty(surface);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 12);
+  cairo_set_font_size(cr, 13);
   cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
   for (size_t n = 0; n < all.size(); ++n) {
     const int x0 = gap + static_cast<int>(n % columns) * cell_w;
     const int y0 = gap + static_cast<int>(n / columns) * cell_h;
-    cairo_move_to(cr, x0, y0 + 13);
+    cairo_move_to(cr, x0, y0 + 14);
     cairo_show_text(cr, (std::string(all[n].name) + "   (before | after)").c_str());
   }
   cairo_destroy(cr);
