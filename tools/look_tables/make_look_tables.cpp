@@ -609,6 +609,10 @@ bool write_contact_sheet(const std::string& path, const std::vector<look>& all) 
 
 }  // namespace
 
+// fontconfig keeps the fonts it matched for the sheet's labels until the process ends,
+// where the leak checker of sanitizer builds cannot see it; tell the checker so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: make_look_tables <folder> [<contact sheet.png>]\n");
