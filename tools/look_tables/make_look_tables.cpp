@@ -187,8 +187,8 @@ struct hue_range {
       double d = std::fmod(to - from, 360.0);
       return d < 0 ? d + 360 : d;
     };
-    // Half linear, half smoothstep: as gentle at its steepest as a ramp can be and still
-    // start and end softly.
+    // Linear: no ramp of that width is gentler at its steepest, and a turn of the hues
+    // keeps them in order only while the weight climbs slowly.
     const auto ramp = [](double e0, double e1, double v) { return clamp01((v - e0) / (e1 - e0)); };
     const double x = after(zero_lo, h);
     if (x <= after(zero_lo, full_lo)) return ramp(0, after(zero_lo, full_lo), x);
