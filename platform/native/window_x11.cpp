@@ -261,7 +261,9 @@ class x11_layer final : public window_layer {
     }
     if (!known) return window_layer::set_clipboard_text(h, text);
     XSetSelectionOwner(dpy_, clipboard_, w, CurrentTime);
-    XFlush(dpy_);
+    // A round trip, not a flush: the server must have taken the ownership before another
+    // program, which may ask at once, can find us as the owner.
+    XSync(dpy_, False);
   }
 
   bool clipboard_text(handle h, std::string& text) override {
@@ -279,7 +281,7 @@ class x11_layer final : public window_layer {
     XDeleteProperty(dpy_, w, transfer_);
     XConvertSelection(dpy_, clipboard_, utf8_, transfer_, w, CurrentTime);
     XFlush(dpy_);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
     XEvent ev;
     while (!XCheckTypedWindowEvent(dpy_, w, SelectionNotify, &ev)) {
       const auto left =
