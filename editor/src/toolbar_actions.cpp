@@ -94,14 +94,7 @@ void CLXPluginToolbar::savePreset(icomponent_v1& component) {
     if (const kit::CMenuItem* current = presetMenu->getCurrent()) presetNameEdit->setText(current->getTitle());
     return;
   }
-  // A name that cannot be a file name in the preset folder is refused with the reason, and so
-  // is one that is no text (it could be listed but never shown or typed again).
-  if (!is_valid_utf8(name)) {
-    message(component,
-            "{en:A preset name must be readable text (UTF-8).}{de:Ein Presetname muss lesbarer Text (UTF-8) "
-            "sein.}");
-    return;
-  }
+  // A name that cannot be a file name in the preset folder, or is no text, is refused with the reason.
   if (const std::string reason = check_preset_name(name); !reason.empty()) {
     message(component, reason);
     return;
