@@ -10,8 +10,23 @@ if(VELVANE_WERROR)
 endif()
 
 if(VELVANE_SANITIZE)
-  add_compile_options(-fsanitize=${VELVANE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=${VELVANE_SANITIZE})
+  set(velvane_sanitizers ${VELVANE_SANITIZE})
+  # "undefined" leaves out float-to-integer conversions that overflow; they are as undefined
+  # as the rest, and a pixel or a density read from outside can carry any float.
+  if(VELVANE_SANITIZE MATCHES "undefined")
+    string(APPEND velvane_sanitizers ",float-cast-overflow")
+  endif()
+  add_compile_options(-fsanitize=${velvane_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${velvane_sanitizers})
+endif()
+
+if(VELVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VELVANE_FUZZ needs clang (libFuzzer): configure with CXX=clang++ CC=clang")
+  endif()
+  # Coverage for the fuzzer in every object; the fuzz targets link the fuzzer's own main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
 endif()
 
 if(NOT CMAKE_BUILD_TYPE)

@@ -7,6 +7,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <string_view>
 
 #include "lx1/component.h"
 #include "lx1/host.h"
@@ -256,12 +257,17 @@ bool cparameter_v1::text_to_value(const std::string& text, value_record& record)
       return true;
     }
     case vtype::color: {
-      std::string digits;
-      for (char c : text)
-        if (std::isxdigit(static_cast<unsigned char>(c))) digits.push_back(c);
-      if (digits.empty()) return false;
+      // "#" (optional) and up to eight hexadecimal digits, nothing else: a word such as
+      // "red" or "none" is no colour, though some of its letters are hexadecimal digits.
+      std::string_view t(text);
+      const auto is_space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+      while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
+      while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
+      if (!t.empty() && t.front() == '#') t.remove_prefix(1);
+      if (t.empty()) return false;
       uint64_t n = 0;
-      for (char c : digits) {
+      for (char c : t) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
         const unsigned d =
             std::isdigit(static_cast<unsigned char>(c)) ? unsigned(c - '0') : unsigned(std::tolower(c) - 'a' + 10);
         n = (n << 4) | d;

@@ -265,6 +265,9 @@ double ui_scale_for_dpi(double horizontal_dpi, double vertical_dpi) {
   if (x <= 1.25) return 1.25;
   if (x <= 1.5) return 1.5;
   if (x <= 2) return 2.0;
+  // A density read from the desktop can be any number ("Xft.dpi: 1e300"); no screen needs
+  // more than four times the size, and a larger scale only makes frames of absurd sizes.
+  if (x >= max_ui_scale) return max_ui_scale;
   return std::floor(4 * x) / 4;
 }
 

@@ -1,15 +1,39 @@
 #include "file_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <filesystem>
+#include <random>
 
 namespace lx1::file_io {
 namespace {
 
-struct file_closer {
-  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+namespace fs = std::filesystem;
+
+struct descriptor {
+  int fd = -1;
+  explicit descriptor(int f) : fd(f) {}
+  ~descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
 };
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+std::string random_suffix() {
+  static const char hex[] = "0123456789abcdef";
+  std::random_device rd;
+  std::string s;
+  for (int i = 0; i < 2; ++i) {
+    const unsigned v = rd();
+    for (int k = 0; k < 8; ++k) s += hex[(v >> (4 * k)) & 15];
+  }
+  return s;
+}
 
 }  // namespace
 
@@ -25,28 +49,63 @@ write_status write_file(const std::string& path, std::string_view bytes) noexcep
   return ok ? write_status::written : write_status::write_failed;
 }
 
+write_status replace_file(const std::string& path, std::string_view bytes) noexcept {
+  try {
+    if (path.empty()) return write_status::cannot_open;
+    std::error_code ec;
+    // A link is followed: the file it names is replaced, the link stays.
+    fs::path target(path);
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+      target = fs::canonical(target, ec);
+      if (ec) return write_status::cannot_open;
+    }
+    // Only a regular file is replaced: a device or a pipe of that name is no file to swap.
+    const fs::file_status st = fs::status(target, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st)) return write_status::cannot_open;
+    const fs::path folder = target.parent_path();
+    const std::string temporary =
+        (folder / ("." + target.filename().string() + "." + random_suffix() + ".tmp")).string();
+    const write_status written = write_file(temporary, bytes);
+    if (written != write_status::written) {
+      fs::remove(temporary, ec);
+      return written;
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+      fs::remove(temporary, ec);
+      return write_status::write_failed;
+    }
+    return write_status::written;
+  } catch (...) {
+    return write_status::write_failed;
+  }
+}
+
 read_status read_file(const std::string& path, size_t max_bytes, std::string& out) {
   out.clear();
   if (path.empty()) return read_status::cannot_open;
-  file_ptr f(std::fopen(path.c_str(), "rb"));
-  if (!f) return read_status::cannot_open;
-  // Read in pieces rather than trusting a size asked beforehand: the file may be a pipe
-  // or still growing.
+  // Opened without waiting: a named pipe would otherwise block here until a writer came.
+  descriptor f(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (f.fd < 0) return read_status::cannot_open;
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return read_status::read_failed;
+  if (!S_ISREG(st.st_mode)) return read_status::not_a_file;
+  if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > max_bytes) return read_status::too_large;
+  // Read in pieces rather than trusting the size: the file may still be growing.
   char buf[65536];
   for (;;) {
-    const size_t n = std::fread(buf, 1, sizeof buf, f.get());
-    if (n > 0) {
-      if (out.size() + n > max_bytes) {
-        out.clear();
-        return read_status::too_large;
-      }
-      out.append(buf, n);
+    const ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out.clear();
+      return read_status::read_failed;
     }
-    if (n < sizeof buf) break;
-  }
-  if (std::ferror(f.get())) {
-    out.clear();
-    return read_status::read_failed;
+    if (n == 0) break;
+    if (out.size() + static_cast<size_t>(n) > max_bytes) {
+      out.clear();
+      return read_status::too_large;
+    }
+    out.append(buf, static_cast<size_t>(n));
   }
   return read_status::read;
 }

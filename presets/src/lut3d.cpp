@@ -80,14 +80,15 @@ bool is_consistent(const lut3d& lut, const char* format) {
 }
 
 bool write_text(const std::string& path, const std::string& text, const char* format) {
-  switch (file_io::write_file(path, text)) {
+  // Whole or not at all: an export that fails part way keeps the file it would replace.
+  switch (file_io::replace_file(path, text)) {
     case file_io::write_status::written:
       return true;
     case file_io::write_status::cannot_open:
       log("{0} LUT: cannot open \"{1}\" for writing", format, path);
       return false;
     case file_io::write_status::write_failed:
-      log("{0} LUT: writing \"{1}\" failed; the file is incomplete", format, path);
+      log("{0} LUT: writing \"{1}\" failed; nothing was replaced", format, path);
       return false;
   }
   return false;

@@ -128,8 +128,12 @@ bool preset_manager::list_presets(std::vector<std::string>& names) {
     if (folder.empty()) return false;
     std::vector<std::string> files;
     if (!get_utils().list_directory(folder, nullptr, &files, false)) return false;
+    const std::string& sep = get_utils().path_separator();
     for (const auto& f : files) {
       if (!ends_with_extension(f)) continue;
+      // A pipe, socket or device named like a preset is none (and would block a read).
+      std::error_code ec;
+      if (!fs::is_regular_file(fs::status(folder + sep + f, ec))) continue;
       std::string name = f.substr(0, f.size() - extension_size);
       if (check_preset_name(name).empty()) names.push_back(std::move(name));
     }
@@ -196,6 +200,9 @@ bool read_preset(const std::string& path, preset_contents& contents) {
       break;
     case file_io::read_status::cannot_open:
       log("Preset \"{0}\": cannot be opened", path);
+      return false;
+    case file_io::read_status::not_a_file:
+      log("Preset \"{0}\": not a regular file", path);
       return false;
     case file_io::read_status::too_large:
       log("Preset \"{0}\": larger than {1} bytes", path, preset_max_file_size);

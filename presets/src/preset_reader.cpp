@@ -29,16 +29,40 @@ struct assertion_failed : std::logic_error {
 #include <rapidjson/reader.h>
 
 namespace lx1 {
+// The allocator of the parse stacks; a type of our own, so that the constructor below
+// belongs to these stacks alone.
+struct parse_stack_allocator : lx1_rapidjson::CrtAllocator {};
+}  // namespace lx1
+
+// RapidJSON 1.1.0 allocates a stack on its first push, and that push first adds the size
+// to the stack's null pointer, which is undefined (clang's sanitizer stops there on every
+// non-empty text). These stacks take their first block when they are made, so no pointer
+// arithmetic ever starts from null.
+template <>
+inline lx1_rapidjson::internal::Stack<lx1::parse_stack_allocator>::Stack(lx1::parse_stack_allocator* allocator,
+                                                                         size_t capacity)
+    : allocator_(allocator),
+      ownAllocator_(0),
+      stack_(0),
+      stackTop_(0),
+      stackEnd_(0),
+      initialCapacity_(capacity > 0 ? capacity : 256) {
+  Expand<char>(0);
+}
+
+namespace lx1 {
 namespace {
 
 namespace rj = lx1_rapidjson;
 using json = rj::Value;
+using document = rj::GenericDocument<rj::UTF8<>, rj::MemoryPoolAllocator<>, parse_stack_allocator>;
+using reader = rj::GenericReader<rj::UTF8<>, rj::UTF8<>, parse_stack_allocator>;
 
 constexpr unsigned parse_flags = rj::kParseIterativeFlag | rj::kParseCommentsFlag;
 
 // Forwards the reader's events to the document and stops at too deep a nesting.
 struct depth_limited {
-  rj::Document& doc;
+  document& doc;
   unsigned depth = 0;
   bool too_deep = false;
 
@@ -203,14 +227,14 @@ bool parse_preset_text(std::string_view text, preset_contents& out, std::string&
       error = "the file is larger than " + std::to_string(preset_max_file_size) + " bytes";
       return false;
     }
-    rj::Document doc;
+    document doc;
     rj::ParseResult result;
     bool too_deep = false;
-    auto generate = [&](rj::Document& d) {
+    auto generate = [&](document& d) {
       depth_limited handler{d};
       rj::MemoryStream stream(text.data(), text.size());
-      rj::Reader reader;
-      result = reader.Parse<parse_flags>(stream, handler);
+      reader r;
+      result = r.Parse<parse_flags>(stream, handler);
       too_deep = handler.too_deep;
       return !result.IsError();
     };

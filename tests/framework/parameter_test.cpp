@@ -258,6 +258,34 @@ TEST(Parameter, TextConversions) {
   EXPECT_FALSE(a.component->tint->text_to_value("#123456789", c));
 }
 
+TEST(Parameter, ColourTextIsOnlyHashAndHexDigits) {
+  // Letters of words happen to be hexadecimal digits; a word must not read as a colour.
+  attached a;
+  const struct {
+    const char* text;
+    bool accepted;
+    color4 colour;
+  } cases[] = {
+      {"#ff7f00ff", true, {1, 127 / 255.0f, 0, 1}},
+      {"FF0000", true, {0, 1, 0, 0}},
+      {"  #000000ed\n", true, {0, 0, 0, 237 / 255.0f}},
+      {"red", false, {}},
+      {"none", false, {}},
+      {"#ff00 00ff", false, {}},
+      {"0x00ff00ff", false, {}},
+      {"##ff", false, {}},
+      {"#", false, {}},
+      {"", false, {}},
+      {"#ff0000ff;", false, {}},
+  };
+  for (const auto& k : cases) {
+    value_record c = a.component->tint->get_value();
+    const color4 before = c.value_c();
+    EXPECT_EQ(a.component->tint->text_to_value(k.text, c), k.accepted) << k.text;
+    EXPECT_EQ(c.value_c(), k.accepted ? k.colour : before) << k.text;
+  }
+}
+
 TEST(Parameter, TextIgnoresProcessLocale) {
   // A German numeric locale must neither write nor read a decimal comma.
   const std::locale before = std::locale::global(std::locale::classic());

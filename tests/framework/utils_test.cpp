@@ -111,9 +111,10 @@ TEST(Utf8, ConvertsToUtf16) {
 // ---- UI scale ----
 
 TEST(UiScale, QuantisesTheScreenDensity) {
+  // From 384 dpi on: a desktop setting can say anything; the scale stays that of a real screen.
   const std::pair<double, double> cases[] = {
-      {96, 1.0},  {72, 1.0},  {110, 1.25}, {120, 1.25}, {130, 1.5}, {144, 1.5},
-      {168, 2.0}, {192, 2.0}, {240, 2.5},  {250, 2.5},  {288, 3.0}, {300, 3.0},
+      {96, 1.0},  {72, 1.0},  {110, 1.25}, {120, 1.25}, {130, 1.5}, {144, 1.5}, {168, 2.0},   {192, 2.0},
+      {240, 2.5}, {250, 2.5}, {288, 3.0},  {300, 3.0},  {384, 4.0}, {500, 4.0}, {1e300, 4.0}, {1e308, 4.0},
   };
   for (const auto& [dpi, scale] : cases) EXPECT_EQ(ui_scale_for_dpi(dpi, dpi), scale) << dpi;
   EXPECT_EQ(ui_scale_for_dpi(144, 96), 1.25);  // the mean of both axes

@@ -1,9 +1,15 @@
 #include "presets/lut3d.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -187,16 +193,57 @@ TEST_F(lut_files, write_failures_are_reported) {
   EXPECT_FALSE(lut.save_cube(path("missing/x.cube"), 17, "", ""));
   EXPECT_FALSE(lut.save_3dl(path("missing/x.3dl"), "", ""));
   EXPECT_FALSE(fs::exists(path("missing")));
-  // A device that is always full: it opens, but no write succeeds.
+  // A device is no file to replace; it stays what it is.
   if (fs::exists("/dev/full")) {
     EXPECT_FALSE(lut.save_cube("/dev/full", 17, "", ""));
     EXPECT_FALSE(lut.save_3dl("/dev/full", "", ""));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
   // A record whose cells do not match its edge is not read beyond its end.
   lut3d broken = identity_record();
   broken.points.resize(10);
   EXPECT_FALSE(broken.save_cube(path("b.cube"), 17, "", ""));
   EXPECT_FALSE(broken.save_3dl(path("b.3dl"), "", ""));
+}
+
+// An export that fails part way (here the file size limit, as with "ulimit -f") leaves the
+// file it would replace whole, and no temporary file behind.
+TEST_F(lut_files, a_write_failing_part_way_keeps_the_existing_file) {
+  const lut3d lut = identity_record();
+  for (const char* name : {"Old.cube", "Old.3dl"}) {
+    const bool cube = std::string(name).ends_with(".cube");
+    const std::string file = path(name);
+    ASSERT_TRUE(cube ? lut.save_cube(file, 17, "", "") : lut.save_3dl(file, "", ""));
+    const std::string before = read_bytes(file);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
+      const rlimit small{4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      const bool saved = cube ? lut.save_cube(file, 32, "", "") : lut.save_3dl(file, "Other", "");
+      ::_exit(saved ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << name << ": the cut write was reported as success";
+    EXPECT_EQ(read_bytes(file), before) << name;
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Old.3dl", "Old.cube"}));
+}
+
+// Export through a link replaces the file it names and keeps the link.
+TEST_F(lut_files, export_through_a_link_replaces_its_target) {
+  const lut3d lut = identity_record();
+  ASSERT_TRUE(lut.save_cube(path("Real.cube"), 17, "", ""));
+  fs::create_symlink(path("Real.cube"), path("Link.cube"));
+  ASSERT_TRUE(lut.save_cube(path("Link.cube"), 32, "", ""));
+  EXPECT_TRUE(fs::is_symlink(path("Link.cube")));
+  EXPECT_NE(read_bytes(path("Real.cube")).find("LUT_3D_SIZE 32"), std::string::npos);
 }
 
 TEST(lut3d_record, mesh_codes_are_limited_to_ten_bits) {

@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <functional>
+#include <future>
 #include <locale>
 
 #include "fakes.h"
@@ -245,6 +250,31 @@ TEST_F(presets, listing_takes_names_ending_in_json_and_delete_removes_only_that_
   EXPECT_TRUE(manager.delete_preset("a"));
   EXPECT_TRUE(manager.delete_preset("x.json"));
   EXPECT_EQ(entries(), (std::vector<std::string>{"b.JSON", "c.json.bak", "d.txt", "e.json"}));
+}
+
+TEST_F(presets, a_named_pipe_is_neither_listed_nor_waited_for) {
+  // Opening a pipe for reading waits for a writer: a preset menu or a render thread that
+  // opened one would wait for ever.
+  ASSERT_EQ(manager.save_preset("Warm", false), preset_manager::save_written);
+  const std::string pipe = file("Pipe.json");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::vector<std::string> names;
+  ASSERT_TRUE(manager.list_presets(names));
+  EXPECT_EQ(names, std::vector<std::string>{"Warm"});
+  auto tried = std::async(std::launch::async, [&] {
+    std::string reason;
+    return std::pair{manager.refuses_preset(pipe, reason), manager.load_preset(pipe)};
+  });
+  if (tried.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+    ADD_FAILURE() << "reading the pipe waits for a writer";
+    // Be the writer, so the waiting read ends and the test can finish.
+    while (tried.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  EXPECT_EQ(tried.get(), (std::pair{false, false}));
+  EXPECT_TRUE(manager.load_preset(file("Warm.json")));
 }
 
 TEST_F(presets, overwrite_asks_first_and_then_replaces) {

@@ -115,5 +115,69 @@ TEST_F(product, exported_files_apply_the_components_colours_in_opencolorio) {
   }
 }
 
+// The 32-point ".cube" is the 17-point lattice resampled. At the 32 points of each axis the
+// file holds the component's own colours (resampling is the same trilinear blend that
+// grading uses), so there only the four decimals differ. Between them a reader blends the
+// resampled points again, which leaves the lattice's trilinear shape by up to a fraction of
+// its curvature: the README states both figures.
+TEST_F(product, the_32_point_cube_applies_the_components_colours_in_opencolorio) {
+  grade();
+  void* found = nullptr;
+  ASSERT_TRUE(component->query_interface("lut_exporter", &found));
+  lut3d lut(17);
+  ASSERT_TRUE(static_cast<lut_exporter*>(found)->get_lut(&lut));
+  const std::string cube = (data.path / "Film32.cube").string();
+  ASSERT_TRUE(lut.save_cube(cube, 32, "", ""));
+  OCIO::ClearAllCaches();
+  auto transform = OCIO::FileTransform::Create();
+  transform->setSrc(cube.c_str());
+  transform->setInterpolation(OCIO::INTERP_LINEAR);
+  auto cpu = OCIO::Config::CreateRaw()->getProcessor(transform)->getDefaultCPUProcessor();
+  const auto worst_over = [&](const std::vector<float>& steps) {
+    double worst = 0;
+    for (float r : steps)
+      for (float g : steps)
+        for (float b : steps) {
+          float rgb[3] = {r, g, b};
+          cpu->applyRGB(rgb);
+          float4 want;
+          component->transform_color(0, 0, {1.0f, r, g, b}, want);
+          worst = std::max({worst, std::fabs(rgb[0] - double(want.r)), std::fabs(rgb[1] - double(want.g)),
+                            std::fabs(rgb[2] - double(want.b))});
+        }
+    return worst;
+  };
+  std::vector<float> nodes, between;
+  for (int i = 0; i < 32; ++i) nodes.push_back(static_cast<float>(i) / 31.0f);
+  for (int i = 0; i < 31; ++i)
+    for (float f : {0.23f, 0.5f, 0.81f}) between.push_back((static_cast<float>(i) + f) / 31.0f);
+  // What blending again can cost: where the lattice bends inside a 32-point cell, a straight
+  // blend across the cell misses the bend by at most a quarter of the cell's width times
+  // the change of slope, once per axis.
+  double bend = 0;
+  const auto channel = [](const float4& p, int c) { return c == 0 ? p.r : c == 1 ? p.g : p.b; };
+  for (uint64_t r = 0; r < 17; ++r)
+    for (uint64_t g = 0; g < 17; ++g)
+      for (uint64_t b = 0; b < 17; ++b)
+        for (int axis = 0; axis < 3; ++axis) {
+          uint64_t at[3] = {r, g, b};
+          if (at[axis] == 0 || at[axis] == 16) continue;
+          const float4 mid = lut.point_at(r, g, b);
+          at[axis] -= 1;
+          const float4 lo = lut.point_at(at[0], at[1], at[2]);
+          at[axis] += 2;
+          const float4 hi = lut.point_at(at[0], at[1], at[2]);
+          for (int c = 0; c < 3; ++c)
+            bend = std::max(bend, std::fabs(double(channel(hi, c)) - 2 * channel(mid, c) + channel(lo, c)) * 16);
+        }
+  const double allowed_between = 3 * bend * (1.0 / 31) / 4 + 0.5e-4 + 1e-5;
+  const double at_nodes = worst_over(nodes), off_nodes = worst_over(between);
+  EXPECT_LE(at_nodes, 0.5e-4 + 1e-5);
+  EXPECT_LE(off_nodes, allowed_between);
+  EXPECT_GT(off_nodes, 0.5e-4 + 1e-5) << "the probes between the points see the second blend";
+  std::printf("32-point cube: worst %.6f at the points, %.6f between them (allowed %.6f)\n", at_nodes, off_nodes,
+              allowed_between);
+}
+
 }  // namespace
 }  // namespace lx1::testing

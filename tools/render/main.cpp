@@ -7,7 +7,6 @@
 //
 // Values: a number; on/off, true/false or 1/0 for switches; "r,g,b,a" for colours.
 #include <fmt/format.h>
-#include <rapidjson/document.h>
 #include <sodium.h>
 
 #include <cerrno>
@@ -25,6 +24,7 @@
 #include "lx1/state.h"
 #include "ofx_sim_host.h"
 #include "png_io.h"
+#include "presets/preset_file.h"
 
 namespace {
 
@@ -85,33 +85,41 @@ bool parse(int argc, char** argv, options& o) {
   return true;
 }
 
-bool read_file(const std::string& path, std::string& out) {
+// The whole file, when it holds at most max_bytes.
+bool read_file(const std::string& path, std::string& out, std::string& error) {
   std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return !f.bad();
-}
-
-// The state blob of a preset file: its "plugin_state" byte array.
-bool preset_state(const std::string& path, std::vector<uint8_t>& blob, std::string& error) {
-  std::string text;
-  if (!read_file(path, text)) {
+  if (!f) {
     error = "cannot read " + path;
     return false;
   }
-  rapidjson::Document doc;
-  doc.Parse(text.c_str(), text.size());
-  if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("plugin_state") || !doc["plugin_state"].IsArray()) {
-    error = path + " is not a preset file with a plugin_state";
-    return false;
-  }
-  for (const auto& v : doc["plugin_state"].GetArray()) {
-    if (!v.IsInt() || v.GetInt() < 0 || v.GetInt() > 255) {
-      error = path + ": plugin_state holds a value that is not a byte";
+  out.clear();
+  char buf[65536];
+  while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+    if (out.size() + static_cast<size_t>(f.gcount()) > lx1::preset_max_file_size) {
+      error = fmt::format("{0} is larger than {1} bytes", path, lx1::preset_max_file_size);
       return false;
     }
-    blob.push_back(static_cast<uint8_t>(v.GetInt()));
+    out.append(buf, static_cast<size_t>(f.gcount()));
   }
+  if (f.bad()) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+// The state blob of a preset file, through the plug-in's own checked preset reader (which
+// also takes the comment line of earlier files and refuses nesting it does not need).
+bool preset_state(const std::string& path, std::vector<uint8_t>& blob, std::string& error) {
+  std::string text;
+  if (!read_file(path, text, error)) return false;
+  lx1::preset_contents contents;
+  std::string why;
+  if (!lx1::parse_preset_text(text, contents, why)) {
+    error = fmt::format("{0} is not a usable preset file: {1}", path, why);
+    return false;
+  }
+  blob = std::move(contents.state);
   return true;
 }
 
@@ -204,8 +212,8 @@ int run(const options& o) {
   std::vector<uint8_t> blob;
   if (!o.state_file.empty()) {
     std::string bytes;
-    if (!read_file(o.state_file, bytes)) {
-      lx1::log("Cannot read {0}", o.state_file);
+    if (!read_file(o.state_file, bytes, error)) {
+      lx1::log("{0}", error);
       return 1;
     }
     blob.assign(bytes.begin(), bytes.end());

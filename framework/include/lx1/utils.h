@@ -59,9 +59,12 @@ std::u16string utf8_to_utf16(const std::string& text);
 // True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool is_valid_utf8(const std::string& text);
 
+// The largest interface scale that a screen density gives.
+inline constexpr double max_ui_scale = 4.0;
+
 // The interface scale for a screen density in pixels per inch: 1.0, 1.25, 1.5 or 2.0 up
-// to twice 96 dpi, quarter steps (rounded down) above; 1.0 when the density is unknown
-// (not a positive finite number).
+// to twice 96 dpi, quarter steps (rounded down) above, at most max_ui_scale; 1.0 when the
+// density is unknown (not a positive finite number).
 double ui_scale_for_dpi(double horizontal_dpi, double vertical_dpi);
 
 // The language of the user's locale for bilingual texts: 1 German, 0 English.

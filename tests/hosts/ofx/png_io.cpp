@@ -19,10 +19,29 @@ using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 }  // namespace
 
 bool read_png(const std::string& path, rgba_picture& out, std::string& error) {
+  file_ptr f(std::fopen(path.c_str(), "rb"));
+  if (!f) {
+    error = "cannot open " + path;
+    return false;
+  }
+  return read_png(f.get(), out, error);
+}
+
+bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
+  const long start = std::ftell(file);
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) {
+  if (!png_image_begin_read_from_stdio(&img, file)) {
     error = img.message;
+    return false;
+  }
+  // The header alone says how much memory the pixels take; refuse before asking for it.
+  if (img.width == 0 || img.height == 0 || img.width > png_max_side || img.height > png_max_side ||
+      uint64_t(img.width) * img.height > png_max_pixels) {
+    error = "the image is " + std::to_string(img.width) + " x " + std::to_string(img.height) + " pixels; at most " +
+            std::to_string(png_max_side) + " pixels a side and " + std::to_string(png_max_pixels / 1000000) +
+            " million pixels are read";
+    png_image_free(&img);
     return false;
   }
   const bool deep = (img.format & PNG_FORMAT_FLAG_LINEAR) != 0 || PNG_IMAGE_PIXEL_COMPONENT_SIZE(img.format) == 2;
@@ -30,9 +49,8 @@ bool read_png(const std::string& path, rgba_picture& out, std::string& error) {
   // instead by reading them as plain 16-bit samples through the full API below.
   if (deep) {
     png_image_free(&img);
-    file_ptr f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-      error = "cannot open " + path;
+    if (start < 0 || std::fseek(file, start, SEEK_SET) != 0) {
+      error = "cannot read the file again";
       return false;
     }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -43,12 +61,13 @@ bool read_png(const std::string& path, rgba_picture& out, std::string& error) {
       return false;
     }
     std::vector<uint16_t> samples;
+    std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
       png_destroy_read_struct(&png, &info, nullptr);
-      error = "corrupt PNG " + path;
+      error = "corrupt PNG";
       return false;
     }
-    png_init_io(png, f.get());
+    png_init_io(png, file);
     png_read_info(png, info);
     png_set_expand(png);
     png_set_gray_to_rgb(png);
@@ -56,8 +75,13 @@ bool read_png(const std::string& path, rgba_picture& out, std::string& error) {
     png_set_swap(png);  // little-endian samples in memory
     png_read_update_info(png, info);
     const auto w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (w != img.width || h != img.height || png_get_rowbytes(png, info) != size_t(w) * 8) {
+      png_destroy_read_struct(&png, &info, nullptr);
+      error = "corrupt PNG";
+      return false;
+    }
     samples.resize(size_t(w) * h * 4);
-    std::vector<png_bytep> rows(h);
+    rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(samples.data() + size_t(y) * w * 4);
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);

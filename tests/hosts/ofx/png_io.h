@@ -2,6 +2,7 @@
 // PNG files as the render host and the tests use them: RGBA samples as floats in 0..1,
 // rows from the top, 8 or 16 bits per sample on disk.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,16 @@ struct rgba_picture {
   std::vector<float> pixels;  // r, g, b, a per pixel, rows from the top
 };
 
-// Any PNG (grey, palette, with or without alpha) as RGBA; false with error set otherwise.
+// The largest image read: its float pixels take 16 bytes each, and the render host holds
+// three such copies (the picture, the source and the output image).
+inline constexpr uint32_t png_max_side = 32768;
+inline constexpr uint64_t png_max_pixels = 64'000'000;
+
+// Any PNG (grey, palette, with or without alpha) as RGBA; false with error set otherwise,
+// also for an image larger than the limits above (refused from its header).
 bool read_png(const std::string& path, rgba_picture& out, std::string& error);
+// The same from an open file, read from its current position.
+bool read_png(std::FILE* file, rgba_picture& out, std::string& error);
 // Writes RGBA at out.bits (8 or 16); samples are clamped and rounded.
 bool write_png(const std::string& path, const rgba_picture& picture, std::string& error);
 
