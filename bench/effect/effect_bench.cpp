@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effect/factory.h"
+#include "effect/row_kernel.h"
 #include "effect/velvane.h"
 #include "lx1/host.h"
 
@@ -97,6 +98,33 @@ void transform_frame(benchmark::State& state, bool vector) {
 void BM_transform_color_uhd(benchmark::State& state) { transform_frame(state, true); }
 void BM_transform_color_uhd_scalar(benchmark::State& state) { transform_frame(state, false); }
 
+// One UHD float RGBA frame, row by row through the row kernel at each level, written to a
+// second frame.
+void grade_frame(benchmark::State& state, kernel_level level) {
+  constexpr size_t width = 3840, height = 2160;
+  graded_component c(worst_case);
+  c.rebuild();
+  std::vector<float> frame(width * height * 4), out(frame.size());
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (float& v : frame) v = u(rng);
+  row_formats f;
+  f.in.order = f.out.order = channel_order::rgba;
+  f.clamp_input = true;
+  const lut_grid& lattice = c.component->master_lattice();
+  for (auto _ : state) {
+    for (size_t y = 0; y < height; ++y)
+      grade_row_at(level, lattice, frame.data() + y * width * 4, out.data() + y * width * 4, width, f);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      double(width * height) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_grade_row_uhd_scalar(benchmark::State& state) { grade_frame(state, kernel_level::scalar); }
+void BM_grade_row_uhd_sse41(benchmark::State& state) { grade_frame(state, kernel_level::sse41); }
+void BM_grade_row_uhd_avx2(benchmark::State& state) { grade_frame(state, kernel_level::avx2); }
+
 void BM_rebuild_defaults(benchmark::State& state) {
   graded_component c({});
   for (auto _ : state) c.rebuild();
@@ -111,5 +139,8 @@ void BM_rebuild_worst_case(benchmark::State& state) {
 
 BENCHMARK(BM_transform_color_uhd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_transform_color_uhd_scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_uhd_scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_uhd_sse41)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_uhd_avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_rebuild_defaults)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_rebuild_worst_case)->Unit(benchmark::kMicrosecond);

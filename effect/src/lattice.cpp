@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effect/row_kernel.h"
 #include "lattice_axis.h"
 
 namespace lx1 {
@@ -95,15 +96,16 @@ void lut_grid::add_lut_delta(const lut_grid& other, float weight, bool clamp) {
 
 void lut_grid::compose_lut(const lut_grid& other, float strength) {
   if (strength == 0.0f) return;
-  // New cells come from the old ones only: other may be this very lattice.
+  // New cells come from the old ones only: other may be this very lattice. The whole
+  // lattice is one row of float4 through the row kernel (the lookup rule, cell alpha kept).
   const lut_grid before = *this;
   const lut_grid& source = (&other == this) ? before : other;
-  for (size_t n = 0; n < lattice_cells; ++n) {
-    const float4 cell = before.cells_[n];
-    float4 v;
-    source.lookup_trilinear(cell, v);
-    cells_[n] = strength == 1.0f ? v : cell + (v - cell) * strength;
-  }
+  static const row_formats cells_as_colours{};
+  grade_row(source, before.cells_.data(), cells_.data(), lattice_cells, cells_as_colours);
+  if (strength == 1.0f) return;
+  float* v = &cells_[0].a;
+  const float* cell = &before.cells_[0].a;
+  for (size_t i = 0; i < lattice_cells * 4; ++i) v[i] = cell[i] + (v[i] - cell[i]) * strength;
 }
 
 lut_grid make_identity_grid() { return lut_grid(); }

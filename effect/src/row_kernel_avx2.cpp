@@ -17,15 +17,23 @@ inline __m256 lerp8(__m256 lo, __m256 hi, __m256 t) {
   return _mm256_add_ps(lo, _mm256_mul_ps(_mm256_sub_ps(hi, lo), t));
 }
 
-inline __m256 both(float lo, float hi) { return _mm256_set_m128(_mm_set1_ps(hi), _mm_set1_ps(lo)); }
+// The eight lanes' weights along one axis: pixels 0..3 in the low half, 4..7 in the high.
+struct weights8 {
+  __m256 r, g, b;
+};
 
-// Pixels i and j of the record, interpolated as interpolate1 does each of them.
-inline __m256 interpolate2(const float4* cells, const corners& k, int i, int j) {
-  const float4* a = cells + k.base[i];
-  const float4* b = cells + k.base[j];
-  const int ar = k.dr[i], ag = k.dg[i], ab = k.db[i];
-  const int br = k.dr[j], bg = k.dg[j], bb = k.db[j];
-  const __m256 tr = both(k.tr[i], k.tr[j]), tg = both(k.tg[i], k.tg[j]), tb = both(k.tb[i], k.tb[j]);
+// Pixels I and I + 4 of the record, interpolated as interpolate1 does each of them; the
+// weights come from their lanes of w by one in-half broadcast.
+template <int I>
+inline __m256 interpolate2(const float4* cells, const corners& k, const weights8& w) {
+  constexpr int J = I + 4;
+  const float4* a = cells + k.base[I];
+  const float4* b = cells + k.base[J];
+  const int ar = k.dr[I], ag = k.dg[I], ab = k.db[I];
+  const int br = k.dr[J], bg = k.dg[J], bb = k.db[J];
+  constexpr int lane = I * 0x55;
+  const __m256 tr = _mm256_shuffle_ps(w.r, w.r, lane), tg = _mm256_shuffle_ps(w.g, w.g, lane),
+               tb = _mm256_shuffle_ps(w.b, w.b, lane);
   const __m256 x00 = lerp8(pair(a, b), pair(a + ar, b + br), tr);
   const __m256 x10 = lerp8(pair(a + ag, b + bg), pair(a + ar + ag, b + br + bg), tr);
   const __m256 x01 = lerp8(pair(a + ab, b + bb), pair(a + ar + ab, b + br + bb), tr);
@@ -34,20 +42,18 @@ inline __m256 interpolate2(const float4* cells, const corners& k, int i, int j) 
 }
 
 // The index rule of split_axes on eight lanes.
-inline void find_corners8(__m256 r, __m256 g, __m256 b, corners& k) {
+inline weights8 find_corners8(__m256 r, __m256 g, __m256 b, corners& k) {
   const __m256 sixteen = _mm256_set1_ps(16.0f);
   const __m256i one = _mm256_set1_epi32(1), top = _mm256_set1_epi32(16);
-  const auto axis = [&](__m256 c, __m256i& lo, __m256i& step, float* t) {
+  const auto axis = [&](__m256 c, __m256i& lo, __m256i& step) {
     __m256 f = _mm256_mul_ps(c, sixteen);
     f = _mm256_min_ps(_mm256_max_ps(f, _mm256_setzero_ps()), sixteen);
     lo = _mm256_cvttps_epi32(f);
     step = _mm256_sub_epi32(_mm256_min_epi32(_mm256_add_epi32(lo, one), top), lo);
-    _mm256_store_ps(t, _mm256_sub_ps(f, _mm256_cvtepi32_ps(lo)));
+    return _mm256_sub_ps(f, _mm256_cvtepi32_ps(lo));
   };
   __m256i lr, sr, lg, sg, lb, sb;
-  axis(r, lr, sr, k.tr);
-  axis(g, lg, sg, k.tg);
-  axis(b, lb, sb, k.tb);
+  const weights8 w{axis(r, lr, sr), axis(g, lg, sg), axis(b, lb, sb)};
   const __m256i n289 = _mm256_set1_epi32(289), n17 = _mm256_set1_epi32(17);
   const __m256i base =
       _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(lr, n289), _mm256_mullo_epi32(lg, n17)), lb);
@@ -55,6 +61,7 @@ inline void find_corners8(__m256 r, __m256 g, __m256 b, corners& k) {
   _mm256_store_si256(reinterpret_cast<__m256i*>(k.dr), _mm256_mullo_epi32(sr, n289));
   _mm256_store_si256(reinterpret_cast<__m256i*>(k.dg), _mm256_mullo_epi32(sg, n17));
   _mm256_store_si256(reinterpret_cast<__m256i*>(k.db), sb);
+  return w;
 }
 
 template <sample_type In, sample_type Out, bool Argb>
@@ -71,14 +78,17 @@ inline __attribute__((always_inline)) void group8(const float4* cells, const uns
   const __m256 g = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
   const __m256 b = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
   corners k;
-  find_corners8(r, g, b, k);
-  for (int i = 0; i < 4; ++i) {
-    const __m256 v = interpolate2(cells, k, i, i + 4);
-    // The inputs' alpha in lane 0 of each half.
-    const __m256 w = _mm256_blend_ps(v, _mm256_set_m128(p[i + 4], p[i]), 0x11);
-    write_pixel<Out, Argb>(dst + size_t(i) * pixel_size<Out>, _mm256_castps256_ps128(w), f);
-    write_pixel<Out, Argb>(dst + size_t(i + 4) * pixel_size<Out>, _mm256_extractf128_ps(w, 1), f);
-  }
+  const weights8 w = find_corners8(r, g, b, k);
+  // The inputs' alpha in lane 0 of each half; q0..q3 hold pixels i and i + 4.
+  const auto put = [&](int i, __m256 v, __m256 q) {
+    const __m256 out = _mm256_blend_ps(v, q, 0x11);
+    write_pixel<Out, Argb>(dst + size_t(i) * pixel_size<Out>, _mm256_castps256_ps128(out), f);
+    write_pixel<Out, Argb>(dst + size_t(i + 4) * pixel_size<Out>, _mm256_extractf128_ps(out, 1), f);
+  };
+  put(0, interpolate2<0>(cells, k, w), q0);
+  put(1, interpolate2<1>(cells, k, w), q1);
+  put(2, interpolate2<2>(cells, k, w), q2);
+  put(3, interpolate2<3>(cells, k, w), q3);
 }
 
 // The last pixels of a row, four lanes at a time.
