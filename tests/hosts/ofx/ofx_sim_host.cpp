@@ -735,7 +735,7 @@ OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int n, void* arg) {
 }
 OfxStatus multiThreadNumCPUs(unsigned int* n) {
   if (!n) return kOfxStatErrBadHandle;
-  *n = std::max(1u, std::thread::hardware_concurrency());
+  *n = H().cpus ? H().cpus : std::max(1u, std::thread::hardware_concurrency());
   return kOfxStatOK;
 }
 OfxStatus multiThreadIndex(unsigned int* i) {
