@@ -12,6 +12,7 @@
 #include "effect/row_kernel.h"
 #include "effect/velvane.h"
 #include "lx1/host.h"
+#include "rebuild_reference.h"
 
 namespace {
 
@@ -135,6 +136,25 @@ void BM_rebuild_worst_case(benchmark::State& state) {
   for (auto _ : state) c.rebuild();
 }
 
+// The same rebuilds through the plain per-cell copy kept in bench/reference.
+void rebuild_reference(benchmark::State& state, const std::vector<std::pair<const char*, float>>& values) {
+  graded_component c(values);
+  falloff_table falloff;
+  fill_falloff_table(falloff);
+  skin_tables skin;
+  skin.magenta = load_builtin_lut(builtin_skin_magenta());
+  skin.green = load_builtin_lut(builtin_skin_green());
+  skin.darker = load_builtin_lut(builtin_skin_darker());
+  skin.brighter = load_builtin_lut(builtin_skin_brighter());
+  lut_grid out;
+  for (auto _ : state) {
+    reference::rebuild(out, *c.component, falloff, skin);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+void BM_rebuild_defaults_reference(benchmark::State& state) { rebuild_reference(state, {}); }
+void BM_rebuild_worst_case_reference(benchmark::State& state) { rebuild_reference(state, worst_case); }
+
 }  // namespace
 
 BENCHMARK(BM_transform_color_uhd)->Unit(benchmark::kMillisecond);
@@ -144,3 +164,5 @@ BENCHMARK(BM_grade_row_uhd_sse41)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_grade_row_uhd_avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_rebuild_defaults)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_rebuild_worst_case)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_rebuild_defaults_reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_rebuild_worst_case_reference)->Unit(benchmark::kMicrosecond);

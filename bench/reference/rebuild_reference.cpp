@@ -244,7 +244,6 @@ void warp_grid(lut_grid& lattice, std::vector<control_point> points, const fallo
   }
 }
 
-namespace {
 void masked_chroma_shift(lut_grid& lattice, int amount, const mask& m, int mode) {
   for (size_t n = 0; n < lattice_cells; ++n) {
     float4& cell = lattice[n];
@@ -268,8 +267,6 @@ void masked_chroma_shift(lut_grid& lattice, int amount, const mask& m, int mode)
     cell = {cell.a, static_cast<float>(r2) / 255.0f, static_cast<float>(g2) / 255.0f, static_cast<float>(b2) / 255.0f};
   }
 }
-
-}  // namespace
 
 void apply_skin_tones(lut_grid& master, const skin_tables& tables, const skin_shift& args) {
   const mask& full = skin_protect_mask_full();

@@ -17,6 +17,7 @@ void rebuild(lut_grid& master, icomponent_v1& component, const falloff_table& fa
 void warp_grid(lut_grid& lattice, std::vector<control_point> points, const falloff_table& falloff);
 void apply_global_chroma_luminance(lut_grid& lattice, float global_chroma, float global_luminance);
 void apply_skin_tones(lut_grid& master, const skin_tables& tables, const skin_shift& args);
+void masked_chroma_shift(lut_grid& lattice, int amount, const mask& m, int mode);
 void compose_lut(lut_grid& target, const lut_grid& other, float strength);
 
 }  // namespace lx1::reference

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "effect/hlc.h"
 #include "effect/parameter_names.h"
 #include "effect_fixtures.h"
 #include "fake_utils.h"
@@ -102,6 +103,57 @@ TEST_F(rebuild_reference, every_cell_matches_for_random_settings) {
       settings.emplace_back(std::string(velvane_parameter_names[size_t(i)]), v);
     }
     ASSERT_EQ(compare(settings), -1) << "run " << run;
+  }
+}
+
+// Lattices full of ties, zeros of both signs, greys and the cube's corners, besides random
+// ones: the hue's branches and the fixed-point rounding meet their edges.
+std::vector<lut_grid> edge_lattices() {
+  std::vector<lut_grid> list{make_identity_grid()};
+  std::mt19937 rng(77);
+  const float steps[] = {0.0f, -0.0f, 1.0f / 255.0f, 0.25f, 0.5f, 0.5000001f, 0.75f, 0.9999999f, 1.0f};
+  for (int k = 0; k < 3; ++k) {
+    lut_grid g;
+    for (size_t i = 0; i < lattice_cells; ++i) {
+      const auto pick = [&] { return steps[rng() % 9]; };
+      g[i] = {1.0f, pick(), pick(), pick()};
+    }
+    list.push_back(g);
+  }
+  lut_grid random;
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (size_t i = 0; i < lattice_cells; ++i) random[i] = {1.0f, u(rng), u(rng), u(rng)};
+  list.push_back(random);
+  return list;
+}
+
+long first_difference(const lut_grid& a, const lut_grid& b) {
+  for (size_t i = 0; i < lattice_cells; ++i)
+    if (std::memcmp(&a[i], &b[i], sizeof(float4)) != 0) return long(i);
+  return -1;
+}
+
+TEST_F(rebuild_reference, global_step_and_chroma_shift_match_on_edge_lattices) {
+  const std::pair<float, float> globals[] = {{0, 0}, {-100, 100}, {37.5f, -12.25f}, {100, -100}, {-3, 0.5f}};
+  mask half;
+  std::mt19937 rng(5);
+  for (float& m : half) m = float(rng() % 256) / 255.0f;
+  int k = 0;
+  for (const lut_grid& start : edge_lattices()) {
+    for (const auto& [gc, gl] : globals) {
+      lut_grid want = start, got = start;
+      reference::apply_global_chroma_luminance(want, gc, gl);
+      apply_global_chroma_luminance(got, gc, gl);
+      EXPECT_EQ(first_difference(want, got), -1) << "lattice " << k << " global " << gc << " " << gl;
+    }
+    for (int amount : {-40, -17, 1, 23, 40})
+      for (int mode : {0, 1}) {
+        lut_grid want = start, got = start;
+        reference::masked_chroma_shift(want, amount, half, mode);
+        masked_chroma_shift(got, amount, half, mode);
+        EXPECT_EQ(first_difference(want, got), -1) << "lattice " << k << " amount " << amount << " mode " << mode;
+      }
+    ++k;
   }
 }
 
