@@ -28,6 +28,9 @@ inline v4 gt(v4 a, v4 b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
 inline v4 ge(v4 a, v4 b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
 inline v4 eq(v4 a, v4 b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
 
+// trunc(x / d) for integers 0 <= x < 2^36 and d > 0: the integer quotient (see the top).
+inline v4 quotient(v4 x, double d) { return trunc(_mm256_div_pd(x, set(d))); }
+
 struct hexcone4 {
   v4 hue, chroma, lightness;
 };
@@ -42,12 +45,13 @@ inline hexcone4 to_hexcone4(v4 red, v4 green, v4 blue) {
   const v4 rb = lt(red, blue);
   const v4 is_green = select(rb, gt(green, blue), gt(green, red));
   const v4 is_blue = _mm256_andnot_pd(is_green, rb);
-  const v4 k = set(60000.0);
-  const v4 h_green = _mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(k, _mm256_sub_pd(blue, red)), p), set(120000.0));
-  const v4 h_blue = _mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(k, _mm256_sub_pd(red, green)), p), set(240000.0));
-  v4 h_red = _mm256_div_pd(_mm256_mul_pd(k, _mm256_sub_pd(green, blue)), p);
-  h_red = select(ge(blue, green), _mm256_add_pd(h_red, set(360000.0)), h_red);
-  v4 h = select(is_green, h_green, select(is_blue, h_blue, h_red));
+  // Each lane's branch picks its numerator and offset; the one division is then the same.
+  const v4 numerator = select(is_green, _mm256_sub_pd(blue, red),
+                              select(is_blue, _mm256_sub_pd(red, green), _mm256_sub_pd(green, blue)));
+  v4 h = _mm256_div_pd(_mm256_mul_pd(set(60000.0), numerator), p);
+  const v4 offset_red = select(ge(blue, green), set(360000.0), _mm256_setzero_pd());
+  h = select(is_green, _mm256_add_pd(h, set(120000.0)),
+             select(is_blue, _mm256_add_pd(h, set(240000.0)), _mm256_add_pd(h, offset_red)));
   h = select(eq(p, _mm256_setzero_pd()), _mm256_setzero_pd(), h);
   h = select(ge(h, set(360000.0)), _mm256_sub_pd(h, set(360000.0)), h);
   return {h, _mm256_mul_pd(p, set(0.39215686274509803)), _mm256_mul_pd(q, set(0.19607843137254902))};
@@ -65,17 +69,17 @@ inline void fixed_to_rgb4(v4 L, v4 C, v4 H, v4& red, v4& green, v4& blue) {
   const v4 d = _mm256_mul_pd(set(2.0), select(gt(L, half_way), _mm256_sub_pd(L, half_way), _mm256_sub_pd(half_way, L)));
   const v4 c = select(le(_mm256_add_pd(C, d), full), C, _mm256_sub_pd(full, d));
   const v4 half = trunc(_mm256_mul_pd(c, set(0.5)));
-  H = _mm256_sub_pd(H, _mm256_mul_pd(set(360000.0), trunc(_mm256_div_pd(H, set(360000.0)))));
+  H = _mm256_sub_pd(H, _mm256_mul_pd(set(360000.0), quotient(H, 360000.0)));
   const v4 mx = _mm256_add_pd(L, half);
   const v4 mn = _mm256_sub_pd(L, half);
-  const v4 sector = trunc(_mm256_div_pd(H, set(60000.0)));
+  const v4 sector = quotient(H, 60000.0);
   const v4 A = _mm256_sub_pd(H, _mm256_mul_pd(set(60000.0), sector));
   const v4 even = eq(_mm256_mul_pd(sector, set(0.5)), trunc(_mm256_mul_pd(sector, set(0.5))));
   const v4 rest = _mm256_sub_pd(set(60000.0), A);
   const v4 mix = select(even, _mm256_add_pd(_mm256_mul_pd(rest, mn), _mm256_mul_pd(A, mx)),
                         _mm256_add_pd(_mm256_mul_pd(rest, mx), _mm256_mul_pd(A, mn)));
-  const auto scale = [](v4 v) { return trunc(_mm256_div_pd(_mm256_mul_pd(v, set(256000.0)), set(100000.0))); };
-  const v4 MAX = scale(mx), MIN = scale(mn), MID = scale(trunc(_mm256_div_pd(mix, set(60000.0))));
+  const auto scale = [](v4 v) { return quotient(_mm256_mul_pd(v, set(256000.0)), 100000.0); };
+  const v4 MAX = scale(mx), MIN = scale(mn), MID = scale(quotient(mix, 60000.0));
   const v4 s1 = le(H, set(60000.0)), s2 = le(H, set(120000.0)), s3 = le(H, set(180000.0)), s4 = le(H, set(240000.0)),
            s5 = le(H, set(300000.0));
   const v4 r = select(s1, MAX, select(s2, MID, select(s3, MIN, select(s4, MIN, select(s5, MID, MAX)))));
