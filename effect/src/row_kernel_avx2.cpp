@@ -17,20 +17,23 @@ inline __m256 lerp8(__m256 lo, __m256 hi, __m256 t) {
   return _mm256_add_ps(lo, _mm256_mul_ps(_mm256_sub_ps(hi, lo), t));
 }
 
-// The eight lanes' weights along one axis: pixels 0..3 in the low half, 4..7 in the high.
+// The eight lanes' weights along each axis (pixels 0..3 in the low half, 4..7 in the high),
+// and their corner cells: the low corner and the steps along red, green and blue.
 struct weights8 {
   __m256 r, g, b;
+  __m256i base, dr, dg, db;
 };
 
 // Pixels I and I + 4 of the record, interpolated as interpolate1 does each of them; the
 // weights come from their lanes of w by one in-half broadcast.
 template <int I>
-inline __m256 interpolate2(const float4* cells, const corners& k, const weights8& w) {
+inline __m256 interpolate2(const float4* cells, const weights8& w) {
   constexpr int J = I + 4;
-  const float4* a = cells + k.base[I];
-  const float4* b = cells + k.base[J];
-  const int ar = k.dr[I], ag = k.dg[I], ab = k.db[I];
-  const int br = k.dr[J], bg = k.dg[J], bb = k.db[J];
+  // Taken from the registers: a store of the vectors read back lane by lane would wait.
+  const float4* a = cells + _mm256_extract_epi32(w.base, I);
+  const float4* b = cells + _mm256_extract_epi32(w.base, J);
+  const int ar = _mm256_extract_epi32(w.dr, I), ag = _mm256_extract_epi32(w.dg, I), ab = _mm256_extract_epi32(w.db, I);
+  const int br = _mm256_extract_epi32(w.dr, J), bg = _mm256_extract_epi32(w.dg, J), bb = _mm256_extract_epi32(w.db, J);
   constexpr int lane = I * 0x55;
   const __m256 tr = _mm256_shuffle_ps(w.r, w.r, lane), tg = _mm256_shuffle_ps(w.g, w.g, lane),
                tb = _mm256_shuffle_ps(w.b, w.b, lane);
@@ -42,7 +45,7 @@ inline __m256 interpolate2(const float4* cells, const corners& k, const weights8
 }
 
 // The index rule of split_axes on eight lanes.
-inline weights8 find_corners8(__m256 r, __m256 g, __m256 b, corners& k) {
+inline weights8 find_corners8(__m256 r, __m256 g, __m256 b) {
   const __m256 sixteen = _mm256_set1_ps(16.0f);
   const __m256i one = _mm256_set1_epi32(1), top = _mm256_set1_epi32(16);
   const auto axis = [&](__m256 c, __m256i& lo, __m256i& step) {
@@ -53,42 +56,100 @@ inline weights8 find_corners8(__m256 r, __m256 g, __m256 b, corners& k) {
     return _mm256_sub_ps(f, _mm256_cvtepi32_ps(lo));
   };
   __m256i lr, sr, lg, sg, lb, sb;
-  const weights8 w{axis(r, lr, sr), axis(g, lg, sg), axis(b, lb, sb)};
+  weights8 w;
+  w.r = axis(r, lr, sr);
+  w.g = axis(g, lg, sg);
+  w.b = axis(b, lb, sb);
   const __m256i n289 = _mm256_set1_epi32(289), n17 = _mm256_set1_epi32(17);
   const __m256i base =
       _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(lr, n289), _mm256_mullo_epi32(lg, n17)), lb);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(k.base), base);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(k.dr), _mm256_mullo_epi32(sr, n289));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(k.dg), _mm256_mullo_epi32(sg, n17));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(k.db), sb);
+  w.base = base;
+  w.dr = _mm256_mullo_epi32(sr, n289);
+  w.dg = _mm256_mullo_epi32(sg, n17);
+  w.db = sb;
   return w;
+}
+
+// Pixels i (low half) and j (high half) read in their own sample order, as values, clamped
+// when asked: read_pixel's operations on two pixels at once, without its reordering.
+template <sample_type In>
+inline __m256 read_pair(const unsigned char* pi, const unsigned char* pj, const simd_format& f) {
+  __m256 v;
+  if constexpr (In == sample_type::f32) {
+    v = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(pi))),
+                             _mm_loadu_ps(reinterpret_cast<const float*>(pj)), 1);
+  } else {
+    __m256i codes;
+    if constexpr (In == sample_type::u8) {
+      int32_t a, b;
+      std::memcpy(&a, pi, 4);
+      std::memcpy(&b, pj, 4);
+      codes = _mm256_cvtepu8_epi32(_mm_setr_epi32(a, b, 0, 0));
+    } else {
+      int64_t a, b;
+      std::memcpy(&a, pi, 8);
+      std::memcpy(&b, pj, 8);
+      codes = _mm256_cvtepu16_epi32(_mm_set_epi64x(b, a));
+    }
+    const __m256 c = _mm256_cvtepi32_ps(codes);
+    v = f.divide ? _mm256_div_ps(c, _mm256_set1_ps(f.read_divisor_s)) : _mm256_mul_ps(c, _mm256_set1_ps(f.read_scale_s));
+  }
+  if (f.clamp) v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+  return v;
+}
+
+// Two pixels {alpha, red, green, blue} written in the output's layout and depth.
+template <sample_type Out>
+inline void write_pair(unsigned char* pi, unsigned char* pj, __m256 v, const simd_format& f) {
+  if constexpr (Out == sample_type::f32) {
+    _mm_storeu_ps(reinterpret_cast<float*>(pi), _mm256_castps256_ps128(v));
+    _mm_storeu_ps(reinterpret_cast<float*>(pj), _mm256_extractf128_ps(v, 1));
+  } else {
+    __m256 s = _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(f.write_scale_s)), _mm256_set1_ps(f.write_bias_s));
+    s = _mm256_min_ps(_mm256_max_ps(s, _mm256_setzero_ps()), _mm256_set1_ps(f.write_max_s));
+    // In-half packing: the low 64 bits of each half hold that pixel's four 16-bit codes.
+    const __m256i codes = _mm256_packus_epi32(_mm256_cvttps_epi32(s), _mm256_setzero_si256());
+    const __m128i lo = _mm256_castsi256_si128(codes), hi = _mm256_extracti128_si256(codes, 1);
+    if constexpr (Out == sample_type::u8) {
+      const int32_t a = _mm_cvtsi128_si32(_mm_packus_epi16(lo, lo)), b = _mm_cvtsi128_si32(_mm_packus_epi16(hi, hi));
+      std::memcpy(pi, &a, 4);
+      std::memcpy(pj, &b, 4);
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(pi), lo);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(pj), hi);
+    }
+  }
 }
 
 template <sample_type In, sample_type Out, bool Argb>
 inline __attribute__((always_inline)) void group8(const float4* cells, const unsigned char* src,
                                                   unsigned char* dst, const simd_format& f) {
-  __m128 p[8];
-  for (int i = 0; i < 8; ++i) p[i] = read_pixel<In, Argb>(src + size_t(i) * pixel_size<In>, f);
-  // Pixel i in the low half and pixel i + 4 in the high half, transposed within each half.
-  const __m256 q0 = _mm256_set_m128(p[4], p[0]), q1 = _mm256_set_m128(p[5], p[1]);
-  const __m256 q2 = _mm256_set_m128(p[6], p[2]), q3 = _mm256_set_m128(p[7], p[3]);
+  const auto in = [&](int i) { return src + size_t(i) * pixel_size<In>; };
+  const auto out = [&](int i) { return dst + size_t(i) * pixel_size<Out>; };
+  // Pixel i in the low half and pixel i + 4 in the high half, in the host's sample order.
+  const __m256 q0 = read_pair<In>(in(0), in(4), f), q1 = read_pair<In>(in(1), in(5), f);
+  const __m256 q2 = read_pair<In>(in(2), in(6), f), q3 = read_pair<In>(in(3), in(7), f);
+  // Transposed within each half: c0..c3 hold sample 0..3 of pixels 0..7.
   const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
   const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
-  const __m256 r = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
-  const __m256 g = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
-  const __m256 b = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
-  corners k;
-  const weights8 w = find_corners8(r, g, b, k);
-  // The inputs' alpha in lane 0 of each half; q0..q3 hold pixels i and i + 4.
+  const __m256 c0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 c1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 c2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 c3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  const weights8 w = Argb ? find_corners8(c1, c2, c3) : find_corners8(c0, c1, c2);
+  // The result in the host's order with the input's alpha.
   const auto put = [&](int i, __m256 v, __m256 q) {
-    const __m256 out = _mm256_blend_ps(v, q, 0x11);
-    write_pixel<Out, Argb>(dst + size_t(i) * pixel_size<Out>, _mm256_castps256_ps128(out), f);
-    write_pixel<Out, Argb>(dst + size_t(i + 4) * pixel_size<Out>, _mm256_extractf128_ps(out, 1), f);
+    if constexpr (Argb) {
+      write_pair<Out>(out(i), out(i + 4), _mm256_blend_ps(v, q, 0x11), f);
+    } else {
+      const __m256 rgba = _mm256_permute_ps(v, _MM_SHUFFLE(0, 3, 2, 1));
+      write_pair<Out>(out(i), out(i + 4), _mm256_blend_ps(rgba, q, 0x88), f);
+    }
   };
-  put(0, interpolate2<0>(cells, k, w), q0);
-  put(1, interpolate2<1>(cells, k, w), q1);
-  put(2, interpolate2<2>(cells, k, w), q2);
-  put(3, interpolate2<3>(cells, k, w), q3);
+  put(0, interpolate2<0>(cells, w), q0);
+  put(1, interpolate2<1>(cells, w), q1);
+  put(2, interpolate2<2>(cells, w), q2);
+  put(3, interpolate2<3>(cells, w), q3);
 }
 
 // The last pixels of a row, four lanes at a time.

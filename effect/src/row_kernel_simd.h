@@ -16,6 +16,7 @@ namespace {
 
 struct simd_format {
   __m128 read_scale, read_divisor, write_scale, write_bias, write_max;
+  float read_scale_s, read_divisor_s, write_scale_s, write_bias_s, write_max_s;
   bool divide, clamp;
   explicit simd_format(const row_formats& f)
       : read_scale(_mm_set1_ps(f.in.read_scale)),
@@ -23,6 +24,11 @@ struct simd_format {
         write_scale(_mm_set1_ps(f.out.write_scale)),
         write_bias(_mm_set1_ps(f.out.write_bias)),
         write_max(_mm_set1_ps(f.out.write_max)),
+        read_scale_s(f.in.read_scale),
+        read_divisor_s(f.in.read_divisor),
+        write_scale_s(f.out.write_scale),
+        write_bias_s(f.out.write_bias),
+        write_max_s(f.out.write_max),
         divide(f.in.read_divisor != 0.0f),
         clamp(f.clamp_input) {}
 };
