@@ -102,7 +102,7 @@ void BM_transform_color_uhd_scalar(benchmark::State& state) { transform_frame(st
 // One UHD float RGBA frame, row by row through the row kernel at each level, written to a
 // second frame.
 void grade_frame(benchmark::State& state, kernel_level level) {
-  constexpr size_t width = 3840, height = 2160;
+  const size_t width = 3840, height = size_t(state.range(0));
   graded_component c(worst_case);
   c.rebuild();
   std::vector<float> frame(width * height * 4), out(frame.size());
@@ -159,9 +159,9 @@ void BM_rebuild_worst_case_reference(benchmark::State& state) { rebuild_referenc
 
 BENCHMARK(BM_transform_color_uhd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_transform_color_uhd_scalar)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_grade_row_uhd_scalar)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_grade_row_uhd_sse41)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_grade_row_uhd_avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_uhd_scalar)->Arg(2160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_uhd_sse41)->Arg(2160)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_uhd_avx2)->Arg(2160)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_rebuild_defaults)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_rebuild_worst_case)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_rebuild_defaults_reference)->Unit(benchmark::kMicrosecond);

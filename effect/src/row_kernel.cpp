@@ -81,6 +81,10 @@ void grade_row_scalar(const lut_grid& lattice, const void* in, void* out, size_t
   }
 }
 
+[[maybe_unused]] void grade_pixel_scalar(const lut_grid& lattice, const void* in, void* out, const row_formats& f) {
+  grade_row_scalar(lattice, in, out, 1, f);
+}
+
 kernel_level detect_level() {
 #if defined(LX_EFFECT_SIMD)
   __builtin_cpu_init();
@@ -117,6 +121,10 @@ void grade_row_at(kernel_level level, const lut_grid& lattice, const void* in, v
 #endif
   grade_row_scalar(lattice, in, out, count, formats);
 }
+
+#if !defined(LX_EFFECT_SIMD)
+pixel_grader pixel_grader_for(const row_formats&) { return grade_pixel_scalar; }
+#endif
 
 void grade_row(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& formats) {
   grade_row_at(best_kernel_level(), lattice, in, out, count, formats);

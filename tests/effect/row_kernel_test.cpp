@@ -170,6 +170,12 @@ void expect_same_as_per_pixel(const lut_grid& g, const std::vector<unsigned char
     const long d = first_difference(want, got, out_px);
     EXPECT_EQ(d, -1) << what << " at level " << kernel_level_name(level) << ", pixel " << d;
   }
+  // The one-pixel member, pixel by pixel.
+  const pixel_grader one = pixel_grader_for(f);
+  std::vector<unsigned char> got(want.size(), 0xcd);
+  for (size_t i = 0; i < n; ++i) one(g, in.data() + i * in_px, got.data() + i * out_px, f);
+  const long d = first_difference(want, got, out_px);
+  EXPECT_EQ(d, -1) << what << " one pixel at a time, pixel " << d;
 }
 
 template <typename T>

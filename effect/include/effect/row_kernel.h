@@ -43,6 +43,12 @@ struct row_formats {
 // have the same sample type (a pixel is read before it is written).
 void grade_row(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& formats);
 
+// One pixel of the same family, for hosts that hand pixels one at a time (the compositing
+// host's iterate callbacks): chosen once for a pair of formats, then called per pixel with
+// those formats. The same bits as grade_row with a count of 1.
+using pixel_grader = void (*)(const lut_grid& lattice, const void* in, void* out, const row_formats& formats);
+pixel_grader pixel_grader_for(const row_formats& formats);
+
 enum class kernel_level : uint8_t { scalar, sse41, avx2 };
 // The best level this build and this CPU can run; grade_row uses it.
 kernel_level best_kernel_level();
