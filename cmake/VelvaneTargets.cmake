@@ -53,7 +53,29 @@ function(velvane_deliverable target)
   # The version script alone decides what is exported: --exclude-libs would also hide the
   # factory that the deliverable exports from the engine's archive.
   target_link_options(${target} PRIVATE "-Wl,--version-script=${map}")
+  # Our own calls stay inside the deliverable: a host that loaded another library exporting
+  # the same names first (RTLD_GLOBAL) would otherwise have them run instead.
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
   if(NOT VELVANE_SANITIZE)
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    # The C++ runtime goes inside, so the deliverable loads beside hosts that ship an older
+    # libstdc++. The unwinder stays the system's libgcc_s: an exception that crosses into
+    # or out of the host must be unwound by the one unwinder of the process (a static copy
+    # aborts it). The sanitizer builds keep the shared runtime: their allocator must see
+    # every new and delete, and they are only ever loaded by the tests.
+    target_link_options(${target} PRIVATE -static-libstdc++ -Wl,--no-undefined)
+    add_test(NAME ${target}_linkage
+             COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinkage.cmake)
   endif()
+endfunction()
+
+# velvane_static_archive(<target> <library name>)
+# An imported target for the static archive lib<name>.a, for the deliverables, which must
+# not need the build machine's shared copy.
+function(velvane_static_archive target name)
+  if(TARGET ${target})
+    return()
+  endif()
+  find_library(VELVANE_ARCHIVE_${name} NAMES lib${name}.a REQUIRED)
+  add_library(${target} STATIC IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION "${VELVANE_ARCHIVE_${name}}")
 endfunction()

@@ -1,7 +1,6 @@
 // The options dialog: the component's editor in a window on the host's main window, with a
 // live preview of the current frame, run modally until the user closes it.
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "aex_entry.h"
@@ -42,9 +41,8 @@ std::shared_ptr<image> preview_of(const PF_EffectWorld& world) {
 void aex_render_preview(icomponent_v1& component, const std::shared_ptr<image>& a, const std::shared_ptr<image>& b) {
   const auto host = component.get_host();
   if (!a || !b || !host || !host->is_dirty()) return;
-  // The host may render this component on its render threads meanwhile: the rebuild and
-  // the pixels of the preview are kept apart from theirs.
-  std::lock_guard<std::mutex> lock(aex_render_mutex());
+  // Render threads never touch this component (they grade with graders of their own), so
+  // the preview needs no lock.
   host->notify(host_event(event_render_setup, invalid_id, a));
   if (!a->empty() && b->width == a->width && b->height == a->height && a->pixel_type == argb32f &&
       b->pixel_type == argb32f) {
@@ -87,6 +85,11 @@ PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
   if (!component) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   const auto host = std::dynamic_pointer_cast<aex_host_interface>(component->get_host());
   if (!host) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  // The editor starts from the host's values at the current time (renders no longer leave
+  // their frame's values in this component).
+  if (params)
+    for (int32_t i = 0; i < component->get_parameter_count() && i + 1 < in_data->num_params; ++i)
+      aex_pull_into(*component, params[i + 1]);
   const auto view = component->create_view();
   if (!view) {
     log("The options dialog was asked for, but this build has no editor to open.");
@@ -97,10 +100,7 @@ PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     return PF_Err_NONE;
   }
   aex_run_editor(in_data, *component, *host, view);
-  {
-    std::lock_guard<std::mutex> lock(aex_render_mutex());
-    aex_push_parameters(in_data, out_data, params);
-  }
+  aex_push_parameters(in_data, out_data, params);
   aex_sequence_flatten(in_data, out_data);
   return PF_Err_NONE;
 }

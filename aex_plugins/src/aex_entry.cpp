@@ -43,6 +43,8 @@ void make_color_grid(aex_suite_cache& suites) {
   aex_process_state& state = aex_state();
   const auto& worlds = suites.worlds();
   for (AEGP_WorldH& grid : state.grid) {
+    // A second global setup makes the grid anew; the old worlds go back first.
+    if (grid) worlds.AEGP_Dispose(grid);
     grid = nullptr;
     if (worlds.AEGP_New(0, AEGP_WorldType_32, grid_pixels, 1, &grid) != 0) grid = nullptr;
   }
@@ -94,7 +96,7 @@ PF_Err aex_global_setdown(PF_InData* in_data) {
     }
   }
   while (auto entry = aex_instance_registry().take_first()) {
-    if (entry->second) entry->second->release_host();
+    if (entry->second && entry->second->component) entry->second->component->release_host();
   }
   return PF_Err_NONE;
 }
@@ -117,9 +119,6 @@ PF_Err dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
     case PF_Cmd_USER_CHANGED_PARAM:
       if (extra && params) {
         const int32_t index = static_cast<const PF_UserChangedParamExtra*>(extra)->param_index;
-        // The host's change and the write-back stay apart from another thread's frame setup,
-        // which sets the same parameters.
-        std::lock_guard<std::mutex> lock(aex_render_mutex());
         if (index >= 0 && index < in_data->num_params && params[index]) {
           aex_pull_parameter(in_data, params[index]);
           aex_push_parameters(in_data, out_data, params);

@@ -18,13 +18,18 @@ std::vector<uint8_t> aex_pipl_bytes();
 
 PF_Err aex_params_setup(PF_InData* in_data, PF_OutData* out_data);
 PF_Err aex_pull_parameter(PF_InData* in_data, const PF_ParamDef* def);
+// Sets one host value into the framework parameter of the same name, as a host change.
+void aex_pull_into(icomponent_v1& component, const PF_ParamDef* def);
 PF_Err aex_push_parameters(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[]);
 PF_Err aex_update_params_ui(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[]);
 
-std::shared_ptr<icomponent_v1> aex_find_component(const uint8_t* header, uint64_t size);
+class aex_instance;
 class aex_suite_cache;
-// The component of these sequence data (locked only while the header is read); empty when
-// the data are too short or their identifier is not registered.
+std::shared_ptr<aex_instance> aex_find_instance(const uint8_t* header, uint64_t size);
+std::shared_ptr<icomponent_v1> aex_find_component(const uint8_t* header, uint64_t size);
+// The instance (or its component) of these sequence data, locked only while the header is
+// read; empty when the data are too short or their identifier is not registered.
+std::shared_ptr<aex_instance> aex_instance_of(aex_suite_cache& suites, PF_Handle sequence_data);
 std::shared_ptr<icomponent_v1> aex_component_of(aex_suite_cache& suites, PF_Handle sequence_data);
 PF_Err aex_sequence_setup(PF_InData* in_data, PF_OutData* out_data);
 PF_Err aex_sequence_resetup(PF_InData* in_data, PF_OutData* out_data);

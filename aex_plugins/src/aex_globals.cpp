@@ -1,5 +1,6 @@
 #include "aex_globals.h"
 
+#include "aex_host_interface.h"
 #include "effect/factory.h"
 #include "lx1/module.h"
 
@@ -31,14 +32,9 @@ aex_registry_type& aex_instance_registry() {
   return registry;
 }
 
-std::mutex& aex_render_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 namespace {
 // Made when the module loads, so that the first commands of several threads find them.
-[[maybe_unused]] const bool process_state_made = (aex_state(), aex_instance_registry(), aex_render_mutex(), true);
+[[maybe_unused]] const bool process_state_made = (aex_state(), aex_instance_registry(), true);
 }  // namespace
 
 aex_suite_cache::~aex_suite_cache() {
@@ -68,6 +64,32 @@ std::shared_ptr<icomponent_v1> aex_make_component() {
   icomponent_v1* raw = create_ccomponent();
   if (!raw) return {};
   return std::shared_ptr<icomponent_v1>(raw);
+}
+
+std::shared_ptr<icomponent_v1> aex_make_instance_component() {
+  auto component = aex_make_component();
+  if (!component) return {};
+  component->set_host(std::make_shared<aex_host_interface>(component));
+  return component;
+}
+
+std::shared_ptr<icomponent_v1> aex_instance::borrow_grader() {
+  {
+    std::lock_guard<std::mutex> lock(pool_mutex_);
+    if (!pool_.empty()) {
+      auto grader = std::move(pool_.back());
+      pool_.pop_back();
+      return grader;
+    }
+  }
+  // Made outside the lock: a first frame on a new thread does not hold up the others.
+  return aex_make_instance_component();
+}
+
+void aex_instance::give_back(std::shared_ptr<icomponent_v1> grader) {
+  if (!grader) return;
+  std::lock_guard<std::mutex> lock(pool_mutex_);
+  pool_.push_back(std::move(grader));
 }
 
 }  // namespace lx1

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "aex/ae_effect.h"
 #include "lx1/component.h"
@@ -38,13 +39,33 @@ struct aex_process_state {
 };
 aex_process_state& aex_state();
 
-// Instances' components by the identifier in their sequence data.
-using aex_registry_type = instance_registry<std::shared_ptr<icomponent_v1>>;
-aex_registry_type& aex_instance_registry();
+// One applied effect. Who may touch what:
+// - `component` (the instance's settings, its editor and its state) and `handle` belong to the
+//   host's command thread: sequence commands, parameter commands and the options dialog.
+// - Render threads never touch `component`. Each render borrows a grader of its own from the
+//   pool, pulls its frame's values into it, rebuilds that grader's lattice and grades; nothing
+//   is held while the pixels run, so frames of one instance never see each other's settings
+//   and renders never overwrite the dialog's unpushed edits. Only the pool is locked.
+class aex_instance {
+ public:
+  aex_instance(std::shared_ptr<icomponent_v1> component, PF_Handle handle)
+      : component(std::move(component)), handle(handle) {}
 
-// Orders a frame's lattice rebuild before its pixel pass and keeps stored states from being
-// loaded into a component that another thread renders.
-std::mutex& aex_render_mutex();
+  // A grader for one frame: a free one from the pool or a new one; empty when none can be made.
+  std::shared_ptr<icomponent_v1> borrow_grader();
+  void give_back(std::shared_ptr<icomponent_v1> grader);
+
+  const std::shared_ptr<icomponent_v1> component;
+  PF_Handle handle;  // the sequence data that own this identifier
+
+ private:
+  std::mutex pool_mutex_;
+  std::vector<std::shared_ptr<icomponent_v1>> pool_;
+};
+
+// Instances by the identifier in their sequence data.
+using aex_registry_type = instance_registry<std::shared_ptr<aex_instance>>;
+aex_registry_type& aex_instance_registry();
 
 // Suites acquired by name and version at their first use in a command, released when the
 // command ends (also when it ends by a thrown error code).
@@ -99,5 +120,7 @@ class aex_handle_lock {
 
 // Makes a component with the product factory, owned by a shared pointer; empty on failure.
 std::shared_ptr<icomponent_v1> aex_make_component();
+// The same with its own host object attached (parameters made, initial state kept).
+std::shared_ptr<icomponent_v1> aex_make_instance_component();
 
 }  // namespace lx1

@@ -187,9 +187,22 @@ native_window aex_main_window(PF_InData* in_data) {
 
 aex_frame_context::aex_frame_context(PF_InData* in_data, aex_host_interface* host)
     : in_data_(in_data), suites_(in_data), host_(host) {
+  // A suite refused on the way (516) gives back everything fetched before it: the effect
+  // handle, frames and worlds.
+  try {
+    fetch_view();
+    fetch_frames();
+  } catch (...) {
+    release();
+    throw;
+  }
+  if (host_) host_->set_frame_context(this);
+}
+
+void aex_frame_context::fetch_view() {
   if (const void* s = suites_.try_get(kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1)) {
     const auto& pf = *static_cast<const AEGP_PFInterfaceSuite1*>(s);
-    effect_valid_ = pf.AEGP_GetNewEffectForEffect && pf.AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect_) == 0;
+    effect_valid_ = pf.AEGP_GetNewEffectForEffect && pf.AEGP_GetNewEffectForEffect(0, in_data_->effect_ref, &effect_) == 0;
   }
   aex_process_state& state = aex_state();
   if (effect_valid_ && effect_ && state.grid[0] && state.grid[1]) {
@@ -197,22 +210,15 @@ aex_frame_context::aex_frame_context(PF_InData* in_data, aex_host_interface* hos
     const auto& colours = suites_.get<PF_ColorSettingsSuite3>(kPFColorSettingsSuite, kPFColorSettingsSuiteVersion3);
     AEGP_ItemH item = nullptr;
     if (items.AEGP_GetActiveItem(&item) == 0 && items.AEGP_GetItemMRUView(item, &view_) == 0 && view_ &&
-        colours.PF_TransformWorldFromWorkingToView(in_data->effect_ref, view_, state.grid[0], state.grid[1]) == 0) {
+        colours.PF_TransformWorldFromWorkingToView(in_data_->effect_ref, view_, state.grid[0], state.grid[1]) == 0) {
       int32_t has = 0;
-      if (colours.PF_GetDoesViewHaveColorSpaceXform(in_data->effect_ref, view_, &has) == 0) {
+      if (colours.PF_GetDoesViewHaveColorSpaceXform(in_data_->effect_ref, view_, &has) == 0) {
         has_transform_ = has != 0;
         float* base = nullptr;
         if (suites_.worlds().AEGP_GetBaseAddr32(state.grid[1], &base) == 0) grid_base_ = base;
       }
     }
   }
-  try {
-    fetch_frames();
-  } catch (...) {
-    release();  // give back what was fetched before the failure
-    throw;
-  }
-  if (host_) host_->set_frame_context(this);
 }
 
 void aex_frame_context::fetch_frames() {

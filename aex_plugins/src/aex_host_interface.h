@@ -67,6 +67,7 @@ class aex_frame_context {
   PF_ProgPtr effect_ref() const { return in_data_ ? in_data_->effect_ref : nullptr; }
 
  private:
+  void fetch_view();
   void fetch_frames();
   void release() noexcept;
 

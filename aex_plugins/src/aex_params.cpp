@@ -224,10 +224,15 @@ PF_Err aex_pull_parameter(PF_InData* in_data, const PF_ParamDef* d) {
   if (!in_data->sequence_data) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   const auto component = aex_component_of(suites, in_data->sequence_data);
   if (!component) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-  if (!d) return PF_Err_NONE;
+  aex_pull_into(*component, d);
+  return PF_Err_NONE;
+}
+
+void aex_pull_into(icomponent_v1& component, const PF_ParamDef* d) {
+  if (!d) return;
   const std::string name(d->name, strnlen(d->name, sizeof d->name));
-  const auto p = component->find_parameter(fnv1a_id(name));
-  if (!p) return PF_Err_NONE;
+  const auto p = component.find_parameter(fnv1a_id(name));
+  if (!p) return;
   switch (d->param_type) {
     case PF_Param_SLIDER:
     case PF_Param_FIX_SLIDER:
@@ -255,7 +260,6 @@ PF_Err aex_pull_parameter(PF_InData* in_data, const PF_ParamDef* d) {
       break;
     default: break;
   }
-  return PF_Err_NONE;
 }
 
 PF_Err aex_push_parameters(PF_InData* in_data, PF_OutData*, PF_ParamDef* params[]) {

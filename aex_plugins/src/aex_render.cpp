@@ -1,7 +1,7 @@
-// Rendering: frame setup copies the frame's parameter values in and rebuilds the lattice;
-// render grades every pixel inside the host's own iteration; frame setdown announces the end.
+// Rendering: every frame is graded with its own values by a grader borrowed for the render,
+// inside the host's own pixel iteration.
 #include <cstring>
-#include <mutex>
+#include <memory>
 
 #include "aex_entry.h"
 #include "aex_globals.h"
@@ -16,12 +16,23 @@ constexpr float in_scale_8 = 1.0f / 255.0f;      // 0x3B808081
 constexpr float out_scale_8 = 255.0f;
 constexpr float in_scale_16 = 1.0f / 32767.0f;   // 0x38000100
 constexpr float out_scale_16 = 32767.0f;
+constexpr float white_16 = 32768.0f;
 
-// Truncated toward zero; only the low bits of the channel are kept, as the host's integer
-// store would. The float to 64-bit conversion stays defined for every finite result.
-template <typename Channel>
-Channel store(float v) {
-  return static_cast<Channel>(static_cast<uint64_t>(static_cast<int64_t>(v)));
+// Results outside the scale are held at its ends (NaN at 0): a host channel never wraps.
+// 8-bit values are truncated, which keeps every 8-bit level through the identity; 16-bit
+// values are rounded to the nearest level, since truncating loses a level wherever the
+// product of the two factors falls just below the input.
+inline uint8_t store_8(float v) {
+  const float scaled = v * out_scale_8;
+  if (!(scaled > 0.0f)) return 0;
+  if (scaled >= 255.0f) return 255;
+  return static_cast<uint8_t>(scaled);
+}
+inline uint16_t store_16(float v) {
+  const float scaled = v * out_scale_16;
+  if (!(scaled > 0.0f)) return 0;
+  if (scaled >= white_16) return 32768;
+  return static_cast<uint16_t>(scaled + 0.5f);
 }
 
 PF_Err aex_pixel_8(void* refcon, int32_t x, int32_t y, PF_Pixel* in, PF_Pixel* out) {
@@ -29,8 +40,7 @@ PF_Err aex_pixel_8(void* refcon, int32_t x, int32_t y, PF_Pixel* in, PF_Pixel* o
                  float(in->blue) * in_scale_8};
   float4 r;
   static_cast<icomponent_v1*>(refcon)->transform_color(x, y, c, r);
-  *out = PF_Pixel{store<uint8_t>(r.a * out_scale_8), store<uint8_t>(r.r * out_scale_8), store<uint8_t>(r.g * out_scale_8),
-                  store<uint8_t>(r.b * out_scale_8)};
+  *out = PF_Pixel{store_8(r.a), store_8(r.r), store_8(r.g), store_8(r.b)};
   return PF_Err_NONE;
 }
 
@@ -39,61 +49,87 @@ PF_Err aex_pixel_16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel
                  float(in->blue) * in_scale_16};
   float4 r;
   static_cast<icomponent_v1*>(refcon)->transform_color(x, y, c, r);
-  *out = PF_Pixel16{store<uint16_t>(r.a * out_scale_16), store<uint16_t>(r.r * out_scale_16),
-                    store<uint16_t>(r.g * out_scale_16), store<uint16_t>(r.b * out_scale_16)};
+  *out = PF_Pixel16{store_16(r.a), store_16(r.r), store_16(r.g), store_16(r.b)};
   return PF_Err_NONE;
 }
 
-PF_Err aex_render_layer(PF_InData* in_data, icomponent_v1& component, PF_LayerDef* input, PF_LayerDef* output) {
+// A bypassed frame gives its source back bit for bit, at either depth.
+template <typename Pixel>
+PF_Err aex_copy_pixel(void*, int32_t, int32_t, Pixel* in, Pixel* out) {
+  *out = *in;
+  return PF_Err_NONE;
+}
+
+PF_Err aex_render_layer(PF_InData* in_data, icomponent_v1& grader, PF_LayerDef* input, PF_LayerDef* output) {
   if (!in_data->utils || !input || !output) return PF_Err_BAD_CALLBACK_PARAM;
   const int32_t final = output->extent_hint.bottom - output->extent_hint.top;
+  const bool bypassed = grader.is_bypassed();
   if (output->world_flags & PF_WorldFlag_DEEP) {
     if (!in_data->utils->iterate16) return PF_Err_BAD_CALLBACK_PARAM;
-    return in_data->utils->iterate16(in_data, 0, final, input, nullptr, &component, aex_pixel_16, output);
+    return in_data->utils->iterate16(in_data, 0, final, input, nullptr, &grader,
+                                     bypassed ? aex_copy_pixel<PF_Pixel16> : aex_pixel_16, output);
   }
   if (!in_data->utils->iterate) return PF_Err_BAD_CALLBACK_PARAM;
-  return in_data->utils->iterate(in_data, 0, final, input, nullptr, &component, aex_pixel_8, output);
+  return in_data->utils->iterate(in_data, 0, final, input, nullptr, &grader,
+                                 bypassed ? aex_copy_pixel<PF_Pixel> : aex_pixel_8, output);
 }
+
+// The instance of these sequence data, when it is registered and has its host object.
+std::shared_ptr<aex_instance> rendered_instance(aex_suite_cache& suites, PF_InData* in_data) {
+  if (!in_data->sequence_data) return {};
+  auto instance = aex_instance_of(suites, in_data->sequence_data);
+  if (!instance || !std::dynamic_pointer_cast<aex_host_interface>(instance->component->get_host())) return {};
+  return instance;
+}
+
+// Returns the borrowed grader to its instance's pool on every path.
+class borrowed_grader {
+ public:
+  explicit borrowed_grader(aex_instance& owner) : owner_(owner), grader_(owner.borrow_grader()) {}
+  ~borrowed_grader() { owner_.give_back(std::move(grader_)); }
+  borrowed_grader(const borrowed_grader&) = delete;
+  borrowed_grader& operator=(const borrowed_grader&) = delete;
+  icomponent_v1* get() const { return grader_.get(); }
+
+ private:
+  aex_instance& owner_;
+  std::shared_ptr<icomponent_v1> grader_;
+};
 
 }  // namespace
 
-PF_Err aex_frame_setup(PF_InData* in_data, PF_ParamDef* params[]) {
-  if (!in_data->sequence_data) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+// Frame setup only checks the instance: the values of a frame arrive again with its render,
+// which grades with exactly those (see aex_render).
+PF_Err aex_frame_setup(PF_InData* in_data, PF_ParamDef*[]) {
   aex_suite_cache suites(in_data);
-  const auto component = aex_component_of(suites, in_data->sequence_data);
-  if (!component) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-  const auto host = std::dynamic_pointer_cast<aex_host_interface>(component->get_host());
-  if (!host) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-  std::lock_guard<std::mutex> lock(aex_render_mutex());
-  if (params)
-    for (int32_t i = 0; i < component->get_parameter_count(); ++i)
-      if (params[i + 1]) aex_pull_parameter(in_data, params[i + 1]);
-  host->notify(host_event(event_render_setup, invalid_id));
-  return PF_Err_NONE;
+  return rendered_instance(suites, in_data) ? PF_Err_NONE : PF_Err_INTERNAL_STRUCT_DAMAGED;
 }
 
+// The frame is graded by a grader of its own: the host's values of this frame, its own lattice
+// rebuilt from them, the pixel pass, then the render events to that grader. No process-wide
+// lock is held, and the instance's own component (the dialog's) is never touched.
 PF_Err aex_render(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output) {
-  std::lock_guard<std::mutex> lock(aex_render_mutex());
-  if (!in_data->sequence_data) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   aex_suite_cache suites(in_data);
-  const auto component = aex_component_of(suites, in_data->sequence_data);
-  if (!component) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-  const auto host = component->get_host();
+  const auto instance = rendered_instance(suites, in_data);
+  if (!instance) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  const borrowed_grader grader(*instance);
+  if (!grader.get()) return PF_Err_OUT_OF_MEMORY;
+  const auto host = grader.get()->get_host();
   if (!host) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-  const PF_Err result = aex_render_layer(in_data, *component, params && params[0] ? &params[0]->u.ld : nullptr, output);
+  if (params)
+    for (int32_t i = 0; i < grader.get()->get_parameter_count() && i + 1 < in_data->num_params; ++i)
+      aex_pull_into(*grader.get(), params[i + 1]);
+  host->notify(host_event(event_render_setup, invalid_id));
+  const PF_Err result = aex_render_layer(in_data, *grader.get(), params && params[0] ? &params[0]->u.ld : nullptr, output);
   if (result == PF_Err_NONE) host->notify(host_event(event_render, invalid_id));
+  host->notify(host_event(event_render_setdown, invalid_id));
   return result;
 }
 
+// Nothing is left to end: render announced its setdown to its own grader.
 PF_Err aex_frame_setdown(PF_InData* in_data) {
-  if (!in_data->sequence_data) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   aex_suite_cache suites(in_data);
-  const auto component = aex_component_of(suites, in_data->sequence_data);
-  if (!component) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-  const auto host = component->get_host();
-  if (!host) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-  host->notify(host_event(event_render_setdown, invalid_id));
-  return PF_Err_NONE;
+  return rendered_instance(suites, in_data) ? PF_Err_NONE : PF_Err_INTERNAL_STRUCT_DAMAGED;
 }
 
 }  // namespace lx1

@@ -1,9 +1,9 @@
 // Sequence data: a 16-byte header with the instance identifier, then the component's state.
 #include <cstring>
-#include <ctime>
 #include <mutex>
-#include <random>
 #include <string>
+
+#include <sodium.h>
 
 #include "aex_entry.h"
 #include "aex_globals.h"
@@ -28,33 +28,55 @@ aex_sequence_header read_header(const uint8_t* at) {
 }
 void write_header(uint8_t* at, const aex_sequence_header& h) { std::memcpy(at, &h, sizeof h); }
 
-// Makes a component with its own host object attached; empty when either cannot be made.
-std::shared_ptr<icomponent_v1> make_instance_component() {
-  auto component = aex_make_component();
-  if (!component) return {};
-  component->set_host(std::make_shared<aex_host_interface>(component));
-  return component;
+// A fresh identifier: 63 random bits from the system's source, never 0. Ids drawn from the
+// clock collided between module loads in one second, and an imported project could then
+// reach another instance's component.
+uint64_t draw_instance_id() {
+  static const bool ready = sodium_init() >= 0;
+  (void)ready;
+  uint64_t id = 0;
+  while (id == 0) {
+    randombytes_buf(&id, sizeof id);
+    id &= 0x7FFFFFFFFFFFFFFFull;
+  }
+  return id;
+}
+
+// Registers a new instance under a fresh identifier and returns the identifier.
+uint64_t register_new(std::shared_ptr<icomponent_v1> component, PF_Handle handle) {
+  return aex_instance_registry().insert_unique(draw_instance_id,
+                                               std::make_shared<aex_instance>(std::move(component), handle));
 }
 
 }  // namespace
 
-std::shared_ptr<icomponent_v1> aex_find_component(const uint8_t* header, uint64_t size) {
+std::shared_ptr<aex_instance> aex_find_instance(const uint8_t* header, uint64_t size) {
   if (!header || size < aex_header_size) return {};
   auto found = aex_instance_registry().find(uint64_t(read_header(header).instance_id));
-  return found ? *found : std::shared_ptr<icomponent_v1>{};
+  return found ? *found : std::shared_ptr<aex_instance>{};
 }
 
-std::shared_ptr<icomponent_v1> aex_component_of(aex_suite_cache& suites, PF_Handle sequence_data) {
+std::shared_ptr<icomponent_v1> aex_find_component(const uint8_t* header, uint64_t size) {
+  const auto instance = aex_find_instance(header, size);
+  return instance ? instance->component : std::shared_ptr<icomponent_v1>{};
+}
+
+std::shared_ptr<aex_instance> aex_instance_of(aex_suite_cache& suites, PF_Handle sequence_data) {
   if (!sequence_data) return {};
   const auto& handles = suites.handles();
   aex_handle_lock lock(handles, sequence_data);
-  return aex_find_component(lock.data(), handles.host_get_handle_size(sequence_data));
+  return aex_find_instance(lock.data(), handles.host_get_handle_size(sequence_data));
+}
+
+std::shared_ptr<icomponent_v1> aex_component_of(aex_suite_cache& suites, PF_Handle sequence_data) {
+  const auto instance = aex_instance_of(suites, sequence_data);
+  return instance ? instance->component : std::shared_ptr<icomponent_v1>{};
 }
 
 PF_Err aex_sequence_setup(PF_InData* in_data, PF_OutData* out_data) {
   aex_suite_cache suites(in_data);
   const auto& handles = suites.handles();
-  const auto component = make_instance_component();
+  const auto component = aex_make_instance_component();
   if (!component) return PF_Err_OUT_OF_MEMORY;
   const std::vector<uint8_t> state = component->save_state();
   PF_Handle h = handles.host_new_handle(state.size() + aex_header_size);
@@ -65,16 +87,7 @@ PF_Err aex_sequence_setup(PF_InData* in_data, PF_OutData* out_data) {
     handles.host_dispose_handle(h);
     return PF_Err_INTERNAL_STRUCT_DAMAGED;
   }
-  // Seeded with the calendar second: setups within one second draw the same sequence, and
-  // the registry takes the next pair until the identifier is free.
-  std::minstd_rand0 source(static_cast<std::minstd_rand0::result_type>(std::time(nullptr)));
-  auto next15 = [&source] { return static_cast<uint64_t>(source() & 0x7FFFu); };
-  const uint64_t id = aex_instance_registry().insert_unique(
-      [&] {
-        const uint64_t high = next15();
-        return (high << 32) | next15();
-      },
-      component);
+  const uint64_t id = register_new(component, h);
   write_header(lock.data(), aex_sequence_header{aex_sequence_magic, int32_t(state.size()), int64_t(id)});
   // The state goes in at once, so data the host keeps before the first flatten still load.
   if (!state.empty()) std::memcpy(lock.data() + aex_header_size, state.data(), state.size());
@@ -86,48 +99,61 @@ PF_Err aex_sequence_resetup(PF_InData* in_data, PF_OutData* out_data) {
   if (!in_data->sequence_data) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   aex_suite_cache suites(in_data);
   const auto& handles = suites.handles();
-  std::shared_ptr<icomponent_v1> component;
+  std::shared_ptr<aex_instance> instance;
   int32_t stored_size = 0;
   {
     aex_handle_lock lock(handles, in_data->sequence_data);
-    if (!lock.data()) return aex_sequence_setup(in_data, out_data);
+    if (!lock.data()) {
+      // Data without memory: a fresh instance in a new handle, and the old one goes.
+      const PF_Handle old = in_data->sequence_data;
+      lock.unlock();
+      const PF_Err err = aex_sequence_setup(in_data, out_data);
+      if (err == PF_Err_NONE && out_data->sequence_data != old) handles.host_dispose_handle(old);
+      return err;
+    }
     const uint64_t size = handles.host_get_handle_size(in_data->sequence_data);
     if (size < aex_header_size) {
       log("Sequence data of {0} bytes are too short for their header.", size);
       return PF_Err_INTERNAL_STRUCT_DAMAGED;
     }
-    const aex_sequence_header header = read_header(lock.data());
+    aex_sequence_header header = read_header(lock.data());
     if (header.state_size < 0 || uint64_t(header.state_size) > size - aex_header_size) {
       log("Sequence data announce {0} state bytes but hold {1}.", header.state_size, size - aex_header_size);
       return PF_Err_INTERNAL_STRUCT_DAMAGED;
     }
     stored_size = header.state_size;
-    component = aex_find_component(lock.data(), size);
-    if (!component) {
-      if (header.magic != aex_sequence_magic) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-      auto made = make_instance_component();
-      if (!made) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-      // Another thread may have registered the same identifier meanwhile: its component wins.
-      component = aex_instance_registry().insert_or_get(uint64_t(header.instance_id), made);
-    }
     const std::vector<uint8_t> state(lock.data() + aex_header_size, lock.data() + aex_header_size + stored_size);
-    bool loaded = false;
-    {
-      std::lock_guard<std::mutex> render(aex_render_mutex());
-      loaded = component->load_state(state, true);
+    instance = aex_find_instance(lock.data(), size);
+    if (instance && instance->handle == in_data->sequence_data) {
+      // The same sequence once more (after a flatten): its component takes the stored state.
+      if (!instance->component->load_state(state, true)) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    } else {
+      // Data the host restored, or a copy of a live instance (a duplicated effect): a component
+      // of their own, registered only once the state has loaded.
+      if (header.magic != aex_sequence_magic) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+      auto made = aex_make_instance_component();
+      if (!made) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+      if (!made->load_state(state, true)) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+      if (instance) {
+        // The identifier belongs to another live sequence: the copy gets one of its own.
+        header.instance_id = int64_t(register_new(made, in_data->sequence_data));
+        write_header(lock.data(), header);
+        instance = aex_find_instance(lock.data(), size);
+      } else {
+        instance = std::make_shared<aex_instance>(made, in_data->sequence_data);
+        instance = aex_instance_registry().insert_or_get(uint64_t(header.instance_id), instance);
+      }
+      if (!instance) return PF_Err_INTERNAL_STRUCT_DAMAGED;
     }
-    if (!loaded) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   }
+  const auto& component = instance->component;
   const size_t n = component->get_state_size();
   if (n != size_t(stored_size)) {
     if (handles.host_resize_handle(n + aex_header_size, &in_data->sequence_data) != 0) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    instance->handle = in_data->sequence_data;
     aex_handle_lock lock(handles, in_data->sequence_data);
     if (!lock.data()) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    std::vector<uint8_t> state;
-    {
-      std::lock_guard<std::mutex> render(aex_render_mutex());
-      state = component->save_state();
-    }
+    const std::vector<uint8_t> state = component->save_state();
     aex_sequence_header header = read_header(lock.data());
     header.state_size = int32_t(state.size());
     write_header(lock.data(), header);
@@ -156,12 +182,7 @@ PF_Err aex_sequence_flatten(PF_InData* in_data, PF_OutData* out_data) {
   const uint64_t size = handles.host_get_handle_size(in_data->sequence_data);
   const auto component = aex_find_component(lock.data(), size);
   if (!component) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-  std::vector<uint8_t> state;
-  {
-    // Frame setup on a render thread may be setting the values being saved.
-    std::lock_guard<std::mutex> render(aex_render_mutex());
-    state = component->save_state();
-  }
+  const std::vector<uint8_t> state = component->save_state();
   const aex_sequence_header header = read_header(lock.data());
   if (header.state_size < 0 || state.size() != size_t(header.state_size) || size - aex_header_size < state.size())
     return PF_Err_INTERNAL_STRUCT_DAMAGED;
@@ -174,7 +195,15 @@ PF_Err aex_sequence_setdown(PF_InData* in_data, PF_OutData* out_data) {
   if (!in_data->sequence_data) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   aex_suite_cache suites(in_data);
   const auto& handles = suites.handles();
-  if (!aex_component_of(suites, in_data->sequence_data)) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  const auto instance = aex_instance_of(suites, in_data->sequence_data);
+  if (!instance) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  // The instance ends with its sequence data: its component, graders and lattices are freed
+  // (a render still running keeps its own reference until it returns). A stray copy that was
+  // never set up leaves the live owner of the identifier alone.
+  if (instance->handle == in_data->sequence_data) {
+    aex_instance_registry().erase_if(
+        [&](uint64_t, const std::shared_ptr<aex_instance>& entry) { return entry == instance; });
+  }
   handles.host_dispose_handle(in_data->sequence_data);
   in_data->sequence_data = nullptr;
   out_data->sequence_data = nullptr;

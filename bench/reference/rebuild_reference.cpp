@@ -9,6 +9,7 @@
 
 #include "effect/hlc.h"
 #include "effect/looks.h"
+#include "effect/parameter_names.h"
 
 namespace lx1::reference {
 namespace {
@@ -206,9 +207,15 @@ void apply_global_chroma_luminance(lut_grid& lattice, float global_chroma, float
 }
 
 void warp_grid(lut_grid& lattice, std::vector<control_point> points, const falloff_table& falloff) {
+  // A point whose colours are no numbers moves nothing; kept, it would make every cell NaN.
+  std::erase_if(points, [](const control_point& p) {
+    for (int k = 1; k < 8; ++k)
+      if (!std::isfinite(p[size_t(k)])) return true;
+    return false;
+  });
   for (control_point& p : points) {
     float r = p[8];
-    if (r < 1.0f) r = 1.0f;
+    if (!(r >= 1.0f)) r = 1.0f;  // NaN too: the table index must stay a number
     if (r > 256.0f) r = 256.0f;
     const float s = (r - 1.0f) / 255.0f * 510.0f + 2.0f;
     const float reach = s * s;
@@ -230,7 +237,7 @@ void warp_grid(lut_grid& lattice, std::vector<control_point> points, const fallo
           const float d = std::sqrt(dr * dr + dg * dg + db * db);
           const float at = p[9] * std::min(d, p[8]);
           // Never past the table's end, whatever rounding does at the reach.
-          const size_t index = at >= 65535.0f ? 65535 : static_cast<size_t>(at);
+          const size_t index = !(at < 65535.0f) ? 65535 : static_cast<size_t>(at);  // NaN: no weight
           const float w = falloff[index];
           o_r = o_r + (p[5] - p[1]) * w;
           o_g = o_g + (p[6] - p[2]) * w;
@@ -303,10 +310,8 @@ float value_of(icomponent_v1& c, const char* name) {
   const auto p = c.find_parameter(std::string(name));
   return p->get_value().value_f();
 }
-float maximum_of(icomponent_v1& c, const char* name) {
-  const auto p = c.find_parameter(std::string(name));
-  return p->get_value().max_f();
-}
+// The declared maximum: the rebuild scales by it, whatever record a host sent.
+float maximum_of(icomponent_v1&, const char* name) { return velvane_declared_maximum(name); }
 
 control_point make_point(double sr, double sg, double sb, double tr, double tg, double tb, float radius) {
   return {65535.0f,     to_16bit(sr), to_16bit(sg), to_16bit(sb), 65535.0f,

@@ -65,7 +65,7 @@ void velvane::lightness_rule(int i, double target_lightness) {
   const auto z = size_t(i);
   const double m = target_lightness > 50.0 ? 2.0 * (100.0 - target_lightness) : 2.0 * target_lightness;
   adjusting_chroma_ = true;
-  const float v = static_cast<float>(static_cast<double>(chroma_[z]->get_value().max_f()) * m / zone_chroma_scale[z]);
+  const float v = static_cast<float>(static_cast<double>(zone(i).chroma_max) * m / zone_chroma_scale[z]);
   set_coupled(chroma_[z], v > remembered_chroma_[z] ? remembered_chroma_[z] : v, false);
   adjusting_chroma_ = false;
   remembered_lightness_[z] = lightness_[z]->get_value().value_f();

@@ -5,13 +5,14 @@
 
 #include "effect/hlc.h"
 #include "effect/looks.h"
+#include "effect/parameter_names.h"
 #include "effect/velvane.h"
 
 namespace lx1 {
 namespace {
 
 float value_of(const std::shared_ptr<iparameter_v1>& p) { return p->get_value().value_f(); }
-float maximum_of(const std::shared_ptr<iparameter_v1>& p) { return p->get_value().max_f(); }
+constexpr double master_chroma_maximum = velvane_declared_maximum("Master Chroma");
 
 control_point make_point(double sr, double sg, double sb, double tr, double tg, double tb, float radius) {
   return {65535.0f,     to_16bit(sr), to_16bit(sg), to_16bit(sb), 65535.0f,
@@ -46,8 +47,7 @@ void velvane::rebuild_lut() {
     double sr, sg, sb, tr, tg, tb;
     hlc_to_rgb(0.0, 0.0, 50.0, sr, sg, sb);
     hlc_to_rgb(radians(value_of(master_hue_)),
-               static_cast<double>(value_of(master_chroma_)) * 50.0 / static_cast<double>(maximum_of(master_chroma_)),
-               50.0, tr, tg, tb);
+               static_cast<double>(value_of(master_chroma_)) * 50.0 / master_chroma_maximum, 50.0, tr, tg, tb);
     points.push_back(make_point(sr, sg, sb, tr, tg, tb, 140.0f));
   }
   for (int i = 0; i < 3; ++i) {

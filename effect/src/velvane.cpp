@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "effect/looks.h"
+#include "effect/parameter_names.h"
 #include "effect/row_kernel.h"
 #include "lx1/image.h"
 #include "lx1/product_view.h"
@@ -182,11 +183,18 @@ void velvane::set_coupled(const std::shared_ptr<iparameter_v1>& p, float v, bool
 
 zone_values velvane::zone(int i) const {
   const auto z = size_t(i);
+  // Declared maxima by zone: chroma, range, lightness, smoothness.
+  static constexpr float maxima[3][4] = {
+      {velvane_declared_maximum("Shadows Chroma"), velvane_declared_maximum("Shadows Range"),
+       velvane_declared_maximum("Shadows Lightness"), velvane_declared_maximum("Shadows Smoothness")},
+      {velvane_declared_maximum("Mids Chroma"), velvane_declared_maximum("Mids Range"),
+       velvane_declared_maximum("Mids Lightness"), velvane_declared_maximum("Mids Smoothness")},
+      {velvane_declared_maximum("Highlights Chroma"), velvane_declared_maximum("Highlights Range"),
+       velvane_declared_maximum("Highlights Lightness"), velvane_declared_maximum("Highlights Smoothness")},
+  };
   const auto value = [](const std::shared_ptr<iparameter_v1>& p) { return p->get_value().value_f(); };
-  const auto maximum = [](const std::shared_ptr<iparameter_v1>& p) { return p->get_value().max_f(); };
-  return {value(hue_[z]),         value(chroma_[z]),     maximum(chroma_[z]),
-          value(range_[z]),       maximum(range_[z]),    value(lightness_[z]),
-          maximum(lightness_[z]), value(smoothness_[z]), maximum(smoothness_[z])};
+  return {value(hue_[z]),       value(chroma_[z]), maxima[z][0],          value(range_[z]), maxima[z][1],
+          value(lightness_[z]), maxima[z][2],      value(smoothness_[z]), maxima[z][3]};
 }
 
 zone_pad_target velvane::zone_target(int i) const { return lx1::zone_target(i, zone(i)); }

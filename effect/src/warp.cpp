@@ -19,9 +19,15 @@ namespace {
 
 // Each point's radius as the reach (the distance where the falloff ends) and its scale.
 void prepare_points(std::vector<control_point>& points) {
+  // A point whose colours are no numbers moves nothing; kept, it would make every cell NaN.
+  std::erase_if(points, [](const control_point& p) {
+    for (int k = 1; k < 8; ++k)
+      if (!std::isfinite(p[size_t(k)])) return true;
+    return false;
+  });
   for (control_point& p : points) {
     float r = p[8];
-    if (r < 1.0f) r = 1.0f;
+    if (!(r >= 1.0f)) r = 1.0f;  // NaN too: the table index must stay a number
     if (r > 256.0f) r = 256.0f;
     const float s = (r - 1.0f) / 255.0f * 510.0f + 2.0f;
     const float reach = s * s;
@@ -58,7 +64,7 @@ constexpr float to_unit = 1.5259022e-05f;
           const float d = std::sqrt(dr * dr + dg * dg + db * db);
           const float reach = p[9] * std::min(d, p[8]);
           // Never past the table's end, whatever rounding does at the reach.
-          const size_t index = reach >= 65535.0f ? 65535 : static_cast<size_t>(reach);
+          const size_t index = !(reach < 65535.0f) ? 65535 : static_cast<size_t>(reach);  // NaN: no weight
           const float w = falloff[index];
           o_r = o_r + (p[5] - p[1]) * w;
           o_g = o_g + (p[6] - p[2]) * w;
@@ -103,8 +109,9 @@ void warp_vector(lut_grid& lattice, const std::vector<control_point>& points, co
               _mm_add_ps(_mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dg, dg)), _mm_mul_ps(db, db)));
           // std::min(d, reach) answers reach only when reach < d: minps(reach, d).
           __m128 reach = _mm_mul_ps(_mm_set1_ps(p[9]), _mm_min_ps(_mm_set1_ps(p[8]), d));
-          // At or past the table's end reads the last entry (minps answers 65535 for NaN too).
-          reach = _mm_min_ps(_mm_max_ps(reach, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
+          // At or past the table's end, and NaN, read the last entry: minps answers its second
+          // operand for NaN. Below 0 (never met) reads the first.
+          reach = _mm_max_ps(_mm_min_ps(reach, _mm_set1_ps(65535.0f)), _mm_setzero_ps());
           alignas(16) int32_t index[4];
           _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_cvttps_epi32(reach));
           const __m128 w = _mm_setr_ps(falloff[size_t(index[0])], falloff[size_t(index[1])], falloff[size_t(index[2])],

@@ -82,6 +82,15 @@ float channel(double mean) {
   return mean > 1 ? 1.0f : float(mean);
 }
 
+// The shorter side that goes with a longer side reduced from `from` to `to`: side · to / from,
+// exact, and at least one pixel.
+uint64_t scaled_side(uint64_t side, uint64_t to, uint64_t from) {
+  if (to == from) return side;
+  __extension__ typedef unsigned __int128 wide;
+  const auto scaled = static_cast<uint64_t>(wide(side) * to / from);
+  return std::max<uint64_t>(scaled, 1);
+}
+
 template <int32_t Type>
 void reduce(const source_view& src, image& out) {
   const float sx = std::max(1.0f, float(src.width) / float(out.width));
@@ -170,14 +179,15 @@ void image::downscale_from(const image& source, uint64_t max_side) {
   out.pixel_type = argb32f;
   out.bottom_up = src.bottom_up;
   if (src.readable() && max_side > 0) {
-    const float aspect = float(src.width) / float(src.height);
+    // Integer arithmetic: a float aspect ratio, truncated, loses a row or column of images
+    // that need no reduction at all, and the whole image at extreme ratios.
     uint64_t w, h;
     if (src.width > src.height) {
       w = std::min(max_side, src.width);
-      h = uint64_t(float(w) / aspect);
+      h = scaled_side(src.height, w, src.width);
     } else {
       h = std::min(max_side, src.height);
-      w = uint64_t(float(h) * aspect);
+      w = scaled_side(src.width, h, src.height);
     }
     out.data = new_buffer(w, h, 16);
     if (out.data) {

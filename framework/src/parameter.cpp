@@ -295,16 +295,25 @@ void cparameter_continuous_v1::set_typed_value(float v, bool from_host) {
   apply_value(r, from_host);
 }
 
+// The range arithmetic runs in double: the span of two floats or two int32 values is exact
+// and finite there, where float or int32 arithmetic overflows (a range of -FLT_MAX to
+// FLT_MAX, or the whole int32 range).
 float cparameter_continuous_v1::get_normalized() const {
   const value_record r = get_value();
   if (r.max_f() == r.min_f()) return 0.0f;
-  return (r.value_f() - r.min_f()) / (r.max_f() - r.min_f());
+  const double lo = r.min_f(), hi = r.max_f();
+  return static_cast<float>((static_cast<double>(r.value_f()) - lo) / (hi - lo));
 }
 
 void cparameter_continuous_v1::set_normalized(float x, bool from_host) {
-  if (std::isnan(x)) return;
   const value_record r = get_value();
-  set_typed_value((r.max_f() - r.min_f()) * x + r.min_f(), from_host);
+  const double lo = r.min_f(), hi = r.max_f();
+  double v = (hi - lo) * static_cast<double>(x) + lo;
+  // NaN: a NaN x, or an infinite one over an empty range; no value to set.
+  if (std::isnan(v)) return;
+  if (v < lo) v = lo;
+  if (v > hi) v = hi;
+  set_typed_value(static_cast<float>(v), from_host);
 }
 
 cparameter_integral_v1::cparameter_integral_v1(std::weak_ptr<icomponent_v1> owner, std::string name, int32_t min,
@@ -327,19 +336,19 @@ void cparameter_integral_v1::set_typed_value(int32_t v, bool from_host) {
 float cparameter_integral_v1::get_normalized() const {
   const value_record r = get_value();
   if (r.max_i() == r.min_i()) return 0.0f;
-  return float(r.value_i() - r.min_i()) / float(r.max_i() - r.min_i());
+  const double lo = r.min_i(), hi = r.max_i();
+  return static_cast<float>((static_cast<double>(r.value_i()) - lo) / (hi - lo));
 }
 
 void cparameter_integral_v1::set_normalized(float x, bool from_host) {
-  if (std::isnan(x)) return;
   const value_record r = get_value();
-  float v = float(r.max_i() - r.min_i()) * x + float(r.min_i());
-  // Clamp before the conversion: a float outside int32 has no defined integer.
-  const float lo = float(r.min_i()), hi = float(r.max_i());
+  const double lo = r.min_i(), hi = r.max_i();
+  double v = (hi - lo) * static_cast<double>(x) + lo;
+  if (std::isnan(v)) return;
+  // Inside the int32 range before the conversion, which truncates toward zero.
   if (v < lo) v = lo;
   if (v > hi) v = hi;
-  int32_t n = static_cast<int32_t>(static_cast<double>(v) >= 2147483647.0 ? 2147483647.0 : static_cast<double>(v));
-  set_typed_value(n, from_host);
+  set_typed_value(static_cast<int32_t>(v), from_host);
 }
 
 cparameter_boolean_v1::cparameter_boolean_v1(std::weak_ptr<icomponent_v1> owner, std::string name, bool def)

@@ -29,6 +29,33 @@ state_record read_state_record(std::span<const uint8_t> blob, size_t i) noexcept
   return r;
 }
 
+namespace {
+
+// The value of a stored record written into r as the framework writes a fresh one: only
+// the bytes its type uses, the rest zero, so stray bytes in a blob never survive a load.
+void set_typed_bytes(value_record& r, const value_record& stored) noexcept {
+  std::memset(r.value, 0, sizeof r.value);
+  switch (stored.value_type) {
+    case vtype::continuous:
+      r.set_value_f(stored.value_f());
+      break;
+    case vtype::integral:
+      r.set_value_i(stored.value_i());
+      break;
+    case vtype::boolean:
+      r.value[0] = stored.value[0];  // set_value turns any non-zero byte into 1
+      break;
+    case vtype::color:
+      r.set_value_c(stored.value_c());
+      break;
+    default:
+      std::memcpy(r.value, stored.value, sizeof r.value);
+      break;
+  }
+}
+
+}  // namespace
+
 std::vector<uint8_t> ccomponent_v1::save_state() {
   const int32_t n = get_parameter_count();
   if (n <= 0) return {};
@@ -67,7 +94,7 @@ bool ccomponent_v1::load_state(const std::vector<uint8_t>& state, bool from_host
     if (auto p = find_parameter(stored.id)) {
       value_record r = p->get_value();
       r.value_type = stored.record.value_type;
-      std::memcpy(r.value, stored.record.value, sizeof r.value);
+      set_typed_bytes(r, stored.record);
       p->set_value(r, from_host);
     } else {
       on_unknown_parameter(stored.id, stored.record, from_host);
@@ -90,6 +117,7 @@ int32_t ccomponent_v1::push_undo_step(bool commit) {
   if (commit) {
     position_ += 1;
     top_ = position_;
+    floor_ = std::max(floor_, top_ - (undo_ring_size - 1));
     step_open_ = true;
   } else {
     step_open_ = false;
@@ -108,7 +136,7 @@ void ccomponent_v1::close_pending_step() {
 void ccomponent_v1::undo() {
   close_pending_step();
   undoing_ = true;
-  if (position_ > undo_floor()) {
+  if (position_ > floor_) {
     position_ -= 1;
     load_state(ring_[static_cast<size_t>(position_ & (undo_ring_size - 1))], false);
   }
@@ -130,7 +158,7 @@ void ccomponent_v1::go_to_undo_step(int32_t n) {
   close_pending_step();
   undoing_ = n < position_;
   redoing_ = n > position_;
-  if (undo_floor() <= n && n <= top_) {
+  if (floor_ <= n && n <= top_) {
     load_state(ring_[static_cast<size_t>(n & (undo_ring_size - 1))], false);
     position_ = n;
   }
@@ -141,6 +169,7 @@ void ccomponent_v1::go_to_undo_step(int32_t n) {
 void ccomponent_v1::clear_undo_history() {
   top_ = 0;
   position_ = 0;
+  floor_ = 0;
   step_open_ = false;
   for (auto& entry : ring_) entry.clear();
 }

@@ -16,7 +16,8 @@ view_size preferred_size_for_screen(int32_t screen_width, int32_t screen_height)
   const double width = std::max(1024.0, 0.9 * static_cast<double>(screen_width));
   const auto w = static_cast<int32_t>(width);
   if (w < 1280) return {w, 528};
-  const double height = std::min(0.9 * static_cast<double>(screen_height), width * 528.0 / 988.0);
+  // The height follows the width as it is used, truncated.
+  const double height = std::min(0.9 * static_cast<double>(screen_height), static_cast<double>(w) * 528.0 / 988.0);
   return {w, static_cast<int32_t>(height)};
 }
 
@@ -36,11 +37,12 @@ cview_v1::~cview_v1() {
 }
 
 bool cview_v1::query_interface(const std::string& name, void** out) {
+  if (!out) return false;
   if (fnv1a_id(name) == id_cview_v1) {
-    if (out) *out = this;
+    *out = this;
     return true;
   }
-  if (out) *out = nullptr;
+  *out = nullptr;
   return false;
 }
 

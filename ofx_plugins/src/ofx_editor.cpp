@@ -40,7 +40,7 @@ bool describe_source(OfxPropertySetHandle handle, ofx_source_description& out) {
   if (ofx_describe_image(handle, view) != ofx_image_check::usable) return false;
   out.pixel_type = pixel_type_of(view.bits);
   if (out.pixel_type < 0) return false;
-  const int w = view.bounds.x2 - view.bounds.x1, h = view.bounds.y2 - view.bounds.y1;
+  const int64_t w = int64_t{view.bounds.x2} - view.bounds.x1, h = int64_t{view.bounds.y2} - view.bounds.y1;
   if (w <= 0 || h <= 0) return false;
   out.width = static_cast<uint64_t>(w);
   out.height = static_cast<uint64_t>(h);

@@ -217,6 +217,26 @@ OfxStatus ofx_create_instance(OfxImageEffectHandle handle) {
   return kOfxStatOK;
 }
 
+// A parameter the host itself changed (the user, an undo, a script) carries a value newer
+// than any write of ours the host refused earlier: that write is dropped, not sent over it.
+void drop_superseded_write(const ofx_instance& instance, OfxPropertySetHandle in_args, const char* name) {
+  if (!instance || !name) return;
+  auto* host = dynamic_cast<ofx_host_interface*>(instance.component->get_host().get());
+  if (!host) return;
+  char* reason = nullptr;
+  if (suites().prop->propGetString(in_args, kOfxPropChangeReason, 0, &reason) == kOfxStatOK && reason &&
+      std::strcmp(reason, kOfxChangePluginEdited) == 0)
+    return;
+  const int32_t n = instance.component->get_parameter_count();
+  for (int32_t i = 0; i < n; ++i) {
+    auto p = instance.component->get_parameter(i);
+    if (p && p->get_name() == name) {
+      host->drop_deferred_value(i);
+      return;
+    }
+  }
+}
+
 OfxStatus ofx_instance_changed(OfxImageEffectHandle handle, OfxPropertySetHandle in_args) {
   const ofx_instance instance = ofx_registry().find(instance_data_of(handle));
   char* name = nullptr;
@@ -225,7 +245,22 @@ OfxStatus ofx_instance_changed(OfxImageEffectHandle handle, OfxPropertySetHandle
     log("Open GUI requested!");
     if (instance) instance.data->open_gui_requested.store(true);
   }
+  if (status == kOfxStatOK && name) {
+    // The host's text lives only until our next call into it.
+    const std::string changed(name);
+    drop_superseded_write(instance, in_args, changed.c_str());
+  }
+  // The host allows parameter writes here: what it refused during a render goes out now.
+  if (instance) write_deferred_params(handle, instance.component);
   return status;
+}
+
+// Sync private data (sent before the host saves) and the end of a batch of changes: both
+// allow parameter writes, so writes refused during renders go out here.
+OfxStatus ofx_send_deferred(OfxImageEffectHandle handle) {
+  if (const ofx_instance instance = ofx_registry().find(instance_data_of(handle)))
+    write_deferred_params(handle, instance.component);
+  return kOfxStatReplyDefault;
 }
 
 OfxStatus ofx_destroy_instance(OfxImageEffectHandle handle) {
@@ -239,6 +274,8 @@ void ofx_set_host(OfxHost* host) { ofx_host_suites().host = host; }
 
 OfxStatus dispatch(const char* action, OfxImageEffectHandle handle, OfxPropertySetHandle in_args) {
   if (std::strcmp(action, kOfxActionLoad) == 0) return ofx_load();
+  if (std::strcmp(action, kOfxActionSyncPrivateData) == 0 || std::strcmp(action, kOfxActionEndInstanceChanged) == 0)
+    return suites_ready() ? ofx_send_deferred(handle) : kOfxStatReplyDefault;
   const bool trapped =
       std::strcmp(action, kOfxActionDescribe) == 0 || std::strcmp(action, kOfxActionCreateInstance) == 0 ||
       std::strcmp(action, kOfxImageEffectActionDescribeInContext) == 0 ||

@@ -2,8 +2,10 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "lx1/log.h"
 #include "lx1/utils.h"
@@ -62,14 +64,49 @@ int32_t ofx_host_interface::pop_changed_parameter() {
   return index;
 }
 
-void ofx_host_interface::push_changed_parameter(int32_t index) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  changed_.insert(index);
-}
-
 bool ofx_host_interface::is_changed_parameter(int32_t index) {
   std::lock_guard<std::mutex> lock(mutex_);
   return changed_.count(index) != 0;
+}
+
+void ofx_host_interface::defer_value(int32_t index, const value_record& value, double time) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  deferred_[index] = {value, time};
+}
+
+void ofx_host_interface::drop_deferred_value(int32_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  deferred_.erase(index);
+}
+
+bool ofx_host_interface::has_deferred_value(int32_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return deferred_.count(index) != 0;
+}
+
+std::map<int32_t, ofx_host_interface::deferred_value> ofx_host_interface::take_deferred_values() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(deferred_, {});
+}
+
+void ofx_host_interface::defer_state(std::string text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  deferred_state_ = std::move(text);
+}
+
+void ofx_host_interface::drop_deferred_state() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  deferred_state_.clear();
+}
+
+std::string ofx_host_interface::take_deferred_state() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(deferred_state_, {});
+}
+
+bool ofx_host_interface::has_deferred_writes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !deferred_.empty() || !deferred_state_.empty();
 }
 
 OfxStatus SetAllParamsToComponent(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component,
@@ -83,7 +120,7 @@ OfxStatus SetAllParamsToComponent(OfxImageEffectHandle handle, const std::shared
     auto p = component->get_parameter(i);
     if (!p) continue;
     // A value the host refused earlier is newer than the host's: write it, don't read over it.
-    if (host && host->is_changed_parameter(i)) continue;
+    if (host && (host->is_changed_parameter(i) || host->has_deferred_value(i))) continue;
     OfxParamHandle ph = nullptr;
     if (get_param(set, p->get_name(), ph)) read_param_value(p, ph, time);
   }
@@ -136,12 +173,15 @@ bool read_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamH
 }
 
 OfxStatus write_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamHandle handle, double time) {
+  return write_param_record(parameter->get_value(), handle, time);
+}
+
+OfxStatus write_param_record(const value_record& r, OfxParamHandle handle, double time) {
   const auto* ps = suites().param;
   unsigned int keys = 0;
   if (ps->paramGetNumKeys(handle, &keys) != kOfxStatOK) keys = 0;
   const bool at_time = keys != 0 && !std::isnan(time);
   if (at_time) log("Setting keypoint, because parameter has keypoints activated!");
-  const value_record r = parameter->get_value();
   switch (r.value_type) {
     case vtype::continuous: {
       const double v = r.value_f();
@@ -165,25 +205,68 @@ OfxStatus write_param_value(const std::shared_ptr<iparameter_v1>& parameter, Ofx
   }
 }
 
+namespace {
+
+// Writes the deferred values and state; the host's refusals are deferred again. The caller
+// holds the host object's write mutex.
+void send_deferred(OfxParamSetHandle set, const std::shared_ptr<icomponent_v1>& component, ofx_host_interface& host) {
+  for (const auto& [index, entry] : host.take_deferred_values()) {
+    // A newer change of the same parameter waits in the changed set: that one goes out.
+    if (host.is_changed_parameter(index)) continue;
+    auto p = component->get_parameter(index);
+    OfxParamHandle ph = nullptr;
+    if (!p || !get_param(set, p->get_name(), ph)) continue;
+    if (write_param_record(entry.value, ph, entry.time) != kOfxStatOK) host.defer_value(index, entry.value, entry.time);
+  }
+  const std::string state = host.take_deferred_state();
+  if (state.empty()) return;
+  OfxParamHandle ph = nullptr;
+  if (suites().param->paramGetHandle(set, ofx_state_param_name, &ph, nullptr) != kOfxStatOK ||
+      suites().param->paramSetValue(ph, state.c_str()) != kOfxStatOK)
+    host.defer_state(state);
+}
+
+}  // namespace
+
 OfxStatus write_changed_params(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component,
                                double time) {
   OfxParamSetHandle set = nullptr;
   if (suites().effect->getParamSet(handle, &set) != kOfxStatOK) return kOfxStatErrValue;
   auto* host = dynamic_cast<ofx_host_interface*>(component->get_host().get());
   if (!host) return kOfxStatErrValue;
-  std::vector<int32_t> refused;
+  std::unique_lock<std::recursive_mutex> writing(host->write_mutex(), std::try_to_lock);
+  // Older refused writes first; what is refused now waits for the next chance.
+  if (writing) send_deferred(set, component, *host);
   for (int32_t index = host->pop_changed_parameter(); index != -1; index = host->pop_changed_parameter()) {
     auto p = component->get_parameter(index);
     if (!p) continue;
+    const value_record value = p->get_value();
+    if (!writing) {
+      // Another thread is writing to this instance's parameters: this goes out after it.
+      host->defer_value(index, value, time);
+      continue;
+    }
     OfxParamHandle ph = nullptr;
     if (!get_param(set, p->get_name(), ph)) continue;
-    const OfxStatus status = write_param_value(p, ph, time);
-    if (status != kOfxStatOK) {
-      log("The host refused the value of \"{0}\" (status {1}); it is written again next time", p->get_name(), status);
-      refused.push_back(index);
+    const OfxStatus status = write_param_record(value, ph, time);
+    if (status == kOfxStatOK) {
+      host->drop_deferred_value(index);
+    } else {
+      log("The host refused the value of \"{0}\" (status {1}); it is written again when the host allows", p->get_name(),
+          status);
+      host->defer_value(index, value, time);
     }
   }
-  for (int32_t index : refused) host->push_changed_parameter(index);
+  return kOfxStatOK;
+}
+
+OfxStatus write_deferred_params(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component) {
+  auto* host = component ? dynamic_cast<ofx_host_interface*>(component->get_host().get()) : nullptr;
+  if (!host || !host->has_deferred_writes()) return kOfxStatOK;
+  OfxParamSetHandle set = nullptr;
+  if (suites().effect->getParamSet(handle, &set) != kOfxStatOK) return kOfxStatErrValue;
+  std::unique_lock<std::recursive_mutex> writing(host->write_mutex(), std::try_to_lock);
+  if (writing) send_deferred(set, component, *host);
   return kOfxStatOK;
 }
 
@@ -195,7 +278,21 @@ std::string encode_state(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+namespace {
+
+bool in_base64_alphabet(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+}
+
+}  // namespace
+
 bool decode_state(const std::string& text, std::vector<uint8_t>& out) {
+  // libsodium's decoder reads bytes 0x80-0xFF as digits: one damaged character would load
+  // other values and report success. Anything outside the alphabet refuses the whole text.
+  if (!std::all_of(text.begin(), text.end(), in_base64_alphabet)) {
+    out.clear();
+    return false;
+  }
   out.assign(text.size() / 4 * 3, 0);
   size_t length = 0;
   if (out.empty() ||
@@ -240,8 +337,20 @@ OfxStatus write_state_param(OfxImageEffectHandle handle, const std::shared_ptr<i
   OfxParamHandle ph = nullptr;
   status = ps->paramGetHandle(set, ofx_state_param_name, &ph, nullptr);
   if (status != kOfxStatOK) return status;
-  const std::string text = encode_state(component->save_state());
-  return ps->paramSetValue(ph, text.c_str());
+  std::string text = encode_state(component->save_state());
+  auto* host = dynamic_cast<ofx_host_interface*>(component->get_host().get());
+  std::unique_lock<std::recursive_mutex> writing;
+  if (host) writing = std::unique_lock<std::recursive_mutex>(host->write_mutex(), std::try_to_lock);
+  status = host && !writing ? kOfxStatFailed : ps->paramSetValue(ph, text.c_str());
+  if (host) {
+    if (status == kOfxStatOK) {
+      host->drop_deferred_state();
+    } else {
+      log("The host refused the state (status {0}); it is written again when the host allows", status);
+      host->defer_state(std::move(text));
+    }
+  }
+  return status;
 }
 
 }  // namespace lx1

@@ -3,6 +3,7 @@
 // between the host's parameters and the component's.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -30,9 +31,31 @@ class ofx_host_interface : public chost_v1 {
 
   // Removes and returns the smallest queued parameter index; -1 when none is queued.
   int32_t pop_changed_parameter();
-  // Queues an index again (a write the host refused is retried at the next write-back).
-  void push_changed_parameter(int32_t index);
   bool is_changed_parameter(int32_t index);
+
+  // A write the host refused (strict hosts refuse every write during a render). It keeps the
+  // value and the time it was meant for, and goes out again at the next action where the
+  // host may accept it, at that same time, so a keyframed parameter gets its key where the
+  // edit was made.
+  struct deferred_value {
+    value_record value;
+    double time = 0;  // NaN: no particular time
+  };
+  void defer_value(int32_t index, const value_record& value, double time);
+  // The host's own value of this parameter is newer than anything deferred.
+  void drop_deferred_value(int32_t index);
+  bool has_deferred_value(int32_t index);
+  std::map<int32_t, deferred_value> take_deferred_values();
+  void defer_state(std::string text);
+  void drop_deferred_state();
+  // The deferred state text; empty when there is none.
+  std::string take_deferred_state();
+  bool has_deferred_writes();
+
+  // Held while values go to the host, so two threads never write the same parameter in turn
+  // (a render's write-back and a main-thread action). Taken with try_lock only: a thread
+  // that finds it held leaves its writes deferred instead of waiting on the other.
+  std::recursive_mutex& write_mutex() { return write_mutex_; }
 
  private:
   int32_t host_kind_ = host_kind::openfx;
@@ -40,6 +63,9 @@ class ofx_host_interface : public chost_v1 {
   std::string name_ = "OFX Host";
   std::mutex mutex_;
   std::set<int32_t> changed_;
+  std::map<int32_t, deferred_value> deferred_;
+  std::string deferred_state_;
+  std::recursive_mutex write_mutex_;
 };
 
 // The host's main window for the editor; null when there is none to find (always on Linux).
@@ -48,13 +74,20 @@ native_window find_host_main_window();
 // Parameter exchange. Each returns an OpenFX status.
 OfxStatus SetAllParamsToComponent(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component,
                                   double time);
+// The component's own changes at the time (NaN: no particular time), then every deferred
+// write; what the host refuses is deferred again.
 OfxStatus write_changed_params(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component,
                                double time);
+// Only the deferred writes: what a main-thread action (sync private data, instance changed)
+// sends, without touching values an editor on a render thread may be changing.
+OfxStatus write_deferred_params(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component);
 // One host value into the parameter; false (the parameter unchanged) when the host could
 // not give it.
 bool read_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamHandle handle, double time);
 OfxStatus write_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamHandle handle, double time);
+OfxStatus write_param_record(const value_record& record, OfxParamHandle handle, double time);
 OfxStatus SetStateVectorInComponent(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component);
+// Stores the component's state; a refused write is deferred like a value.
 OfxStatus write_state_param(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component);
 
 // The state text of "binaryStateParam": standard padded Base64 without line breaks.

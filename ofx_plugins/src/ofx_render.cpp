@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "lx1/log.h"
 #include "ofx_editor.h"
@@ -49,8 +50,34 @@ struct sample<32> {
 
 // Address of (x, y): signed 64-bit arithmetic, so negative row bytes and large images work.
 inline unsigned char* pixel_at(const ofx_image_view& img, int x, int y, ptrdiff_t bytes_per_pixel) {
-  return img.data + static_cast<ptrdiff_t>(y - img.bounds.y1) * img.row_bytes +
-         static_cast<ptrdiff_t>(x - img.bounds.x1) * bytes_per_pixel;
+  return img.data + (static_cast<ptrdiff_t>(y) - img.bounds.y1) * img.row_bytes +
+         (static_cast<ptrdiff_t>(x) - img.bounds.x1) * bytes_per_pixel;
+}
+
+// A premultiplied source pixel: its colour is divided by alpha before grading and multiplied
+// by it again after. Where alpha is 0 there is no colour to grade, and the clamped source
+// pixel is kept (transparent stays transparent, nothing glows).
+template <typename S, typename D>
+void grade_premultiplied(const typename S::type* in, typename D::type* out, int x1, int x2, int y,
+                         icomponent_v1& component) {
+  for (int x = x1; x < x2; ++x, in += 4, out += 4) {
+    const float a = clamp01(S::read(in[3]));
+    const float r = clamp01(S::read(in[0])), g = clamp01(S::read(in[1])), b = clamp01(S::read(in[2]));
+    if (!(a > 0.0f)) {
+      out[0] = D::write(r);
+      out[1] = D::write(g);
+      out[2] = D::write(b);
+      out[3] = D::write(a);
+      continue;
+    }
+    const float4 c{a, clamp01(r / a), clamp01(g / a), clamp01(b / a)};
+    float4 graded;
+    component.transform_color(x, y, c, graded);
+    out[0] = D::write(graded.r * a);
+    out[1] = D::write(graded.g * a);
+    out[2] = D::write(graded.b * a);
+    out[3] = D::write(graded.a);
+  }
 }
 
 template <int SrcBits, int DstBits>
@@ -72,11 +99,18 @@ void grade_rows(const ofx_image_view* source, const ofx_image_view& output, icom
       sx2 = std::clamp(source->bounds.x2, sx1, x2);
     }
     // No source pixel: transparent black, never whatever the output memory held.
-    for (int x = x1; x < sx1; ++x) std::memset(out_row + 4 * (x - x1), 0, dst_pp);
-    for (int x = sx2; x < x2; ++x) std::memset(out_row + 4 * (x - x1), 0, dst_pp);
+    // Column offsets in 64 bits: a row may span more than INT_MAX columns.
+    const auto column = [x1](int x) { return 4 * (static_cast<ptrdiff_t>(x) - x1); };
+    if (sx1 > x1) std::memset(out_row, 0, static_cast<size_t>((static_cast<ptrdiff_t>(sx1) - x1) * dst_pp));
+    if (x2 > sx2)
+      std::memset(out_row + column(sx2), 0, static_cast<size_t>((static_cast<ptrdiff_t>(x2) - sx2) * dst_pp));
     if (sx1 >= sx2) continue;
     const auto* in = reinterpret_cast<const typename S::type*>(pixel_at(*source, sx1, y, src_pp));
-    auto* out = out_row + 4 * (sx1 - x1);
+    auto* out = out_row + column(sx1);
+    if (source->premultiplied) {
+      grade_premultiplied<S, D>(in, out, sx1, sx2, y, component);
+      continue;
+    }
 #if defined(LX_OFX_SIMD)
     if constexpr (SrcBits == 32 && DstBits == 32) {
       ofx_grade_float_row_sse(in, out, sx1, sx2, y, component);
@@ -159,7 +193,7 @@ ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& o
   }
   out.data = static_cast<unsigned char*>(data);
   out.bounds = {b[0], b[1], b[2], b[3]};
-  const ptrdiff_t packed = static_cast<ptrdiff_t>(out.bits / 2) * std::max(0, b[2] - b[0]);
+  const ptrdiff_t packed = static_cast<ptrdiff_t>(out.bits / 2) * std::max<ptrdiff_t>(0, ptrdiff_t{b[2]} - b[0]);
   int row_bytes = 0;
   if (pr->propGetInt(image, kOfxImagePropRowBytes, 0, &row_bytes) != kOfxStatOK) {
     out.row_bytes = packed;
@@ -171,18 +205,31 @@ ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& o
       return ofx_image_check::unusable;
     }
   }
+  // Samples are read and written as their own type: a data pointer or row stride that is not
+  // a whole number of samples would misalign every access after it.
+  const ptrdiff_t sample_bytes = out.bits / 8;
+  if (reinterpret_cast<uintptr_t>(out.data) % static_cast<uintptr_t>(sample_bytes) != 0 ||
+      out.row_bytes % sample_bytes != 0) {
+    log("Image samples of {0} bytes are not aligned (row bytes {1})", sample_bytes, out.row_bytes);
+    return ofx_image_check::unusable;
+  }
+  char* premultiplication = nullptr;
+  out.premultiplied =
+      pr->propGetString(image, kOfxImageEffectPropPreMultiplication, 0, &premultiplication) == kOfxStatOK &&
+      premultiplication && std::strcmp(premultiplication, kOfxImagePreMultiplied) == 0;
   return ofx_image_check::usable;
 }
 
 void ofx_render_image(const ofx_image_view* source, const ofx_image_view& output,
                       const std::shared_ptr<icomponent_v1>& component, const OfxRectI& window) {
-  const int w = window.x2 - window.x1;
-  const int h = window.y2 - window.y1;
+  // In 64 bits: a window from INT_MIN to INT_MAX is wider than an int can say.
+  const int64_t w = int64_t{window.x2} - window.x1;
+  const int64_t h = int64_t{window.y2} - window.y1;
   if (w <= 0 || h <= 0) throw NoImageEx{};
   log("Notify event_render_setup");
   component->handle_event(host_event(event_render_setup, invalid_id));
   log("OFX Render {0} {1} {2} ", w, h,
-      static_cast<uint32_t>(static_cast<uint32_t>(h) * 65536u + static_cast<uint32_t>(w % 32768) * 2u + 1u));
+      static_cast<uint32_t>(static_cast<uint64_t>(h) * 65536u + static_cast<uint64_t>(w % 32768) * 2u + 1u));
   switch (source ? source->bits : 32) {
     case 8:
       grade_to<8>(source, output, *component, window);
@@ -259,12 +306,15 @@ OfxStatus ofx_render(OfxImageEffectHandle handle, OfxPropertySetHandle in_args) 
       }
     }
     if (instance.data->open_gui_requested.exchange(false)) {
+      const std::vector<uint8_t> state_before = component->save_state();
       ofx_run_editor(have_source ? source_image.get() : nullptr, output_image.get(), component);
       // The host may have destroyed the instance while the editor was open: its parameters
       // are then no longer there to write to.
       if (ofx_registry().find(data)) {
         write_changed_params(handle, component, time);
-        write_state_param(handle, component);
+        // A session that changed nothing (no display, no view, or nothing edited) writes
+        // nothing: the host would mark the project changed for it.
+        if (component->save_state() != state_before) write_state_param(handle, component);
       } else {
         log("The instance was destroyed while its editor was open; its values are not written back");
       }

@@ -41,7 +41,13 @@ bool ps_editor_session(plugin_globals& g, icomponent_v1& component, ps_host_inte
     ps_set_result(g, ps::err::nil_handle);
     return false;
   }
-  view->open_editor(win);
+  if (!view->open_editor(win)) {
+    // The user would never see the settings the document is then graded with.
+    log("{0}: the editor could not open; the filter does not run", title);
+    win->clear_user_data();
+    ps_set_result(g, ps::err::nil_handle);
+    return false;
+  }
   win->after_open();
 
   host->read_input(g, true);

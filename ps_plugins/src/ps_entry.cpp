@@ -88,6 +88,16 @@ void ps_prepare(plugin_globals& g) {
   ps_ensure_parameters_handle(g);
 }
 
+// An RGB document of 8 or 16 bits with target channels and pixels: what the filter grades.
+// Photoshop's RGB modes are 3 (RGB colour) and 16 (RGB 48-bit).
+bool gradable(const ps::read_image_document_desc* doc) {
+  if (!doc || !doc->target_composite_channels) return false;
+  if (doc->image_mode != 3 && doc->image_mode != 16) return false;
+  if (doc->depth != 8 && doc->depth != 16) return false;
+  const ps::rect32& b = doc->target_composite_channels->bounds;
+  return int64_t(b.right) - b.left > 0 && int64_t(b.bottom) - b.top > 0;
+}
+
 void ps_start(plugin_globals& g) {
   if (!property_suite) {
     // A missing SPBasic or Property suite fails the call as an exception would.
@@ -114,6 +124,11 @@ void ps_start(plugin_globals& g) {
     return;
   }
   g.document = g.filter->document_info;
+  if (!gradable(g.document)) {
+    // A run that could only do nothing must not report success.
+    ps_set_result(g, ps::err::host_insufficient);
+    return;
+  }
 
   icomponent_v1* c = ps_get_component();
   auto* host = c ? dynamic_cast<ps_host_interface*>(c->get_host().get()) : nullptr;
@@ -132,7 +147,10 @@ void ps_start(plugin_globals& g) {
   }
   // Nothing is graded or written after a failed read: a partly read target would be written
   // back with missing channels.
-  if (!host->read_input(g, false)) return;
+  if (!host->read_input(g, false)) {
+    if (ps_result(g) == 0) ps_set_result(g, ps::err::host_insufficient);
+    return;
+  }
   host->request_redraw();
   host->render(g, false);
   host->write_output(g);

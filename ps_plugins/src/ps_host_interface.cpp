@@ -2,6 +2,7 @@
 // the document's channels and the float working images.
 #include "ps_host_interface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -79,10 +80,13 @@ void value_to_sample(float v, uint8_t* buffer, size_t index, int32_t depth) {
     if (s > float(sample_8_white)) s = float(sample_8_white);
     buffer[index] = static_cast<uint8_t>(s);
   } else {
+    // Rounded to the nearest sample: truncating the inverse of the read gave many unchanged
+    // samples back one lower (1028 as 1027). A tie goes down, so a graded black (0, which
+    // lies halfway between samples 0 and 1) stays 0.
     float s = (v * 327675.0f + 5.0f) * 0.1f;
     if (!(s > 0.0f)) s = 0.0f;
     if (s > float(sample_16_white)) s = float(sample_16_white);
-    const uint16_t out = static_cast<uint16_t>(s);
+    const auto out = static_cast<uint16_t>(std::ceil(s - 0.5f));
     std::memcpy(buffer + index * 2, &out, 2);
   }
 }
@@ -308,7 +312,12 @@ bool ps_host_interface::read_input(plugin_globals& g, bool preview) {
       ps_set_result(g, ps::err::host_insufficient);
       return false;
     }
-    for (size_t i = 0; i < weights.size(); ++i) sample_to_value(buffer.data(), i, sdepth, weights[i]);
+    // A 16-bit sample 0 reads as a little below 0: held at 0, so an unselected pixel is not
+    // pushed the other way from its grading (which moved 8-bit samples by a level).
+    for (size_t i = 0; i < weights.size(); ++i) {
+      sample_to_value(buffer.data(), i, sdepth, weights[i]);
+      weights[i] = std::clamp(weights[i], 0.0f, 1.0f);
+    }
   }
   for (int64_t y = 0; y < h; ++y) {
     float4* in = pixel_row(*input_, uint64_t(y));
@@ -392,13 +401,17 @@ void ps_host_interface::render(plugin_globals& g, bool preview) {
   const bool open = view && view->is_open();
 
   notify(host_event(event_render_setup, invalid_id, open ? std::shared_ptr<void>(input_) : nullptr));
+  // Bypassed, every pixel is its source: the lattice's identity would still move the 16-bit
+  // samples that read just below 0.
+  const bool bypassed = c->is_bypassed();
   const auto total = int32_t(input_->height / 8);
   int32_t progress = 0;
   for (uint64_t y = 0; y < input_->height; ++y) {
     const float4* in = pixel_row(*input_, y);
     const float4* m = pixel_row(*mask_, y);
     float4* out = pixel_row(*output_, y);
-    for (uint64_t x = 0; x < input_->width; ++x) {
+    if (bypassed) std::memcpy(out, in, size_t(input_->width) * sizeof(float4));
+    for (uint64_t x = 0; x < input_->width && !bypassed; ++x) {
       float4 graded;
       c->transform_color(int32_t(x), int32_t(y), in[x], graded);
       out[x] = {(graded.a - in[x].a) * m[x].a + in[x].a, (graded.r - in[x].r) * m[x].r + in[x].r,

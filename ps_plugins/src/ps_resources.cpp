@@ -39,8 +39,10 @@ std::vector<uint8_t> make_pipl() {
                            .code(suite_code)
                            .u16(uint16_t(ps::aete_resource_id))
                            .cstring(ps_filter_identifier)),
-      property("mode", rb().u8(0x10).u8(0x00)),
-      property("enbl", rb().pstring("in (PSHOP_ImageMode, RGBMode, RGB48Mode) ||PSHOP_ImageDepth == 16")),
+      // A bit string of 2 bytes: its length is 2, the padding follows it.
+      ps::pipl_property{vendor, make_four_cc("mode"), rb().u8(0x10).u8(0x00).data(), false},
+      // Only the two RGB modes the filter grades (a 16-bit document of another mode is not RGB).
+      property("enbl", rb().pstring("in (PSHOP_ImageMode, RGBMode, RGB48Mode)")),
       property("flly", rb().u8(0x80).u8(0).u8(0).u8(0)),
       property("wnsc", rb().u32(1)),
       property("fici", fici),

@@ -100,7 +100,7 @@ int32_t digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
+  return -1;
 }
 
 int32_t colour_byte(float v) { return static_cast<int32_t>(std::trunc(v * 255.0f)); }
@@ -261,9 +261,19 @@ bool hex_decode_state(plugin_globals& g, ps::handle text, std::vector<uint8_t>& 
     h->unlock_handle(text);
     return false;
   }
-  bytes.resize(size_t(size) / 2);
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(digit_value(p[2 * i]) * 16 + digit_value(p[2 * i + 1]));
+  // Any character that is no hexadecimal digit refuses the whole text: a damaged recorded
+  // state loads nothing rather than values made from the damage.
+  std::vector<uint8_t> decoded(size_t(size) / 2);
+  for (size_t i = 0; i < decoded.size(); ++i) {
+    const int32_t high = digit_value(p[2 * i]), low = digit_value(p[2 * i + 1]);
+    if (high < 0 || low < 0) {
+      h->unlock_handle(text);
+      return false;
+    }
+    decoded[i] = uint8_t(high * 16 + low);
+  }
   h->unlock_handle(text);
+  bytes = std::move(decoded);
   return true;
 }
 

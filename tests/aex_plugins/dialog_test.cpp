@@ -46,6 +46,39 @@ TEST_F(options_dialog, an_editor_session_previews_and_writes_its_edit_back) {
   report().give_view = 0;
 }
 
+// The editor opens on the host's values of the current time, also those no command has
+// reported (an animated parameter between keyframes).
+TEST_F(options_dialog, the_editor_starts_from_the_current_host_values) {
+  start();
+  auto inst = sim->new_instance(8, 4, false);
+  ASSERT_TRUE(inst);
+  inst->defs[2].u.fs_d.value = 7;  // "Mix", default 5
+  report().give_view = 1;
+  ASSERT_EQ(sim->send(PF_Cmd_DO_DIALOG, inst.get()), PF_Err_NONE);
+  report().give_view = 0;
+  const auto state = read_sequence(sim->handle_bytes(inst->sequence_data)).state;
+  EXPECT_EQ(stored_value(state, "Mix").value_f(), 7.0f);
+  EXPECT_EQ(stored_value(state, "Amount").value_f(), 25.0f);  // the editor's own edit
+  EXPECT_EQ(inst->defs[2].change_flags, 0);                   // nothing to write back for "Mix"
+}
+
+// A suite the host refuses while the dialog fetches its frame: everything fetched so far
+// (the effect handle first) is given back.
+TEST_F(options_dialog, a_refused_suite_gives_back_what_the_dialog_fetched) {
+  start();
+  auto inst = sim->new_instance(8, 4, false);
+  ASSERT_TRUE(inst);
+  report().give_view = 1;
+  for (const char* refused : {"suite:AEGP Item Suite/13", "suite:PF Color Settings Suite/3",
+                              "suite:AEGP Layer Render Options Suite/2", "suite:AEGP Render Suite/8"}) {
+    sim->fail = {refused};
+    EXPECT_EQ(sim->send(PF_Cmd_DO_DIALOG, inst.get()), PF_Err_BAD_CALLBACK_PARAM) << refused;
+    sim->fail.clear();
+    EXPECT_TRUE(sim->balanced()) << refused << ": " << sim->balance_report();
+  }
+  report().give_view = 0;
+}
+
 TEST_F(options_dialog, premiere_checks_the_input_out_and_back_in) {
   start(aexsim::premiere);
   auto inst = sim->new_instance(3840, 2160, true);

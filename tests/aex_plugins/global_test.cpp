@@ -64,6 +64,35 @@ TEST_F(global_commands, property_list_holds_what_global_setup_reports) {
   EXPECT_EQ(u32(data["eGL2"], 0), uint32_t(sim->last_out.out_flags2));
 }
 
+// The same list written out by hand: header, then per property "8BIM" and the key as
+// little-endian numbers, id 0, length, data, padding.
+TEST_F(global_commands, property_list_has_the_windows_layout_byte_for_byte) {
+  start(aexsim::after_effects, velvane_path());
+  using bytes = std::vector<uint8_t>;
+  bytes want{0x01, 0x00, 0, 0, 0, 0, 0x0c, 0, 0, 0};
+  auto property = [&want](const char (&key)[5], uint32_t length, const bytes& data) {
+    const bytes head{'M', 'I', 'B', '8', uint8_t(key[3]), uint8_t(key[2]), uint8_t(key[1]), uint8_t(key[0]),
+                     0, 0, 0, 0, uint8_t(length), 0, 0, 0};
+    want.insert(want.end(), head.begin(), head.end());
+    want.insert(want.end(), data.begin(), data.end());
+    while (want.size() % 4 != 2) want.push_back(0);  // the list starts 2 bytes into a word
+  };
+  const bytes velvane{7, 'V', 'e', 'l', 'v', 'a', 'n', 'e'};
+  property("kind", 4, {'T', 'K', 'F', 'e'});
+  property("name", 8, velvane);
+  property("catg", 12, {8, 'L', 'u', 'm', 'e', 'n', 't', 'r', 'a', 0, 0, 0});
+  property("8664", 16, {'E', 'n', 't', 'r', 'y', 'P', 'o', 'i', 'n', 't', 'F', 'u', 'n', 'c', 0, 0});
+  property("ePVR", 4, {2, 0, 0, 0});
+  property("eSVR", 4, {13, 0, 25, 0});
+  property("eVER", 4, {0x00, 0x80, 0x1A, 0x00});
+  property("eINF", 2, {0, 0});
+  property("eGLO", 4, {0x30, 0x84, 0x00, 0x06});
+  property("eGL2", 4, {0x40, 0x80, 0x00, 0x18});
+  property("eMNA", 8, velvane);
+  property("aeFL", 4, {0, 0, 0, 0});
+  EXPECT_EQ(sim->pipl(), want);
+}
+
 TEST_F(global_commands, after_effects_gets_the_colour_grid) {
   start(aexsim::after_effects);
   ASSERT_EQ(sim->live_worlds(), 2u);
@@ -82,6 +111,9 @@ TEST_F(global_commands, after_effects_gets_the_colour_grid) {
   auto inst = sim->new_instance();
   ASSERT_TRUE(inst);
   EXPECT_EQ(report().host_kind, 1);
+  // Further global setups make the grid anew and give the old worlds back.
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(sim->global_setup(), PF_Err_NONE);
+  EXPECT_EQ(sim->live_worlds(), 2u);
   EXPECT_EQ(sim->global_setdown(), PF_Err_NONE);
   EXPECT_EQ(sim->live_worlds(), 0u);
 }

@@ -76,7 +76,14 @@ class fake_view : public lx1::iview_v1 {
 
 class probe : public lx1::ccomponent_v1 {
  public:
-  probe() : serial_(++report.components_made) {}
+  probe() {
+    std::lock_guard<std::mutex> lock(report_mutex);
+    serial_ = ++report.components_made;
+  }
+  ~probe() override {
+    std::lock_guard<std::mutex> lock(report_mutex);
+    ++report.components_destroyed;
+  }
 
   std::string get_name() override { return "Velvane"; }
   std::string get_vendor() override { return "Lumentra"; }

@@ -5,6 +5,7 @@
 
 struct probe_report {
   int32_t components_made;
+  int32_t components_destroyed;
   int32_t host_kind;              // of the last host object attached
   char host_name[64];             // of the last host object attached
   int32_t host_language;

@@ -48,7 +48,7 @@ TEST_F(rendering, sixteen_bit_white_comes_back_at_full_scale) {
   EXPECT_EQ(g.alpha, 32768);  // alpha passes unchanged, so the same factors give it back
 }
 
-TEST_F(rendering, results_off_the_scale_keep_their_low_bits) {
+TEST_F(rendering, results_off_the_scale_are_held_at_its_ends) {
   for (bool deep : {false, true}) {
     start();
     auto inst = instance(deep);
@@ -56,15 +56,63 @@ TEST_F(rendering, results_off_the_scale_keep_their_low_bits) {
     aexsim::owned_world out(4, 3, deep);
     ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
     if (deep) {
-      EXPECT_EQ(out.px16(0, 0).red, uint16_t(int32_t(256.0f / 255.0f * 32767.0f)));
-      EXPECT_EQ(out.px16(0, 0).blue, uint16_t(int32_t(-1.0f / 255.0f * 32767.0f)));
+      EXPECT_EQ(out.px16(0, 0).red, 32768);
+      EXPECT_EQ(out.px16(0, 0).blue, 0);
     } else {
-      EXPECT_EQ(out.px8(0, 0).red, 0);
-      EXPECT_EQ(out.px8(0, 0).blue, 255);
+      EXPECT_EQ(out.px8(0, 0).red, 255);
+      EXPECT_EQ(out.px8(0, 0).blue, 0);
     }
     TearDown();
   }
   sim.reset();
+}
+
+// Every 16-bit level 0 ... 32768 in every channel, in a world of `width` x `height`.
+void fill_all_levels(aexsim::owned_world& world, int32_t width) {
+  for (int32_t i = 0; i <= 32768; ++i) {
+    const auto v = uint16_t(i);
+    world.px16(i % width, i / width) = PF_Pixel16{v, v, uint16_t(32768 - i), v};
+  }
+}
+
+TEST_F(rendering, sixteen_bit_levels_come_back_rounded_to_the_nearest) {
+  start();  // the probe's grading is the identity below white
+  auto inst = sim->new_instance(256, 129, true);
+  ASSERT_TRUE(inst);
+  fill_all_levels(inst->input, 256);
+  aexsim::owned_world out(256, 129, true);
+  ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+  int32_t changed = 0;
+  for (int32_t i = 0; i < 32768; ++i) {
+    const PF_Pixel16 g = out.px16(i % 256, i / 256);
+    if (g.red != i || g.alpha != i || g.blue != i) ++changed;
+  }
+  EXPECT_EQ(changed, 0);
+  // White reads the lattice's top plane and a graded white is full scale minus one.
+  EXPECT_EQ(out.px16(32768 % 256, 32768 / 256).red, 32767);
+  EXPECT_EQ(out.px16(32768 % 256, 32768 / 256).alpha, 32768);
+}
+
+TEST_F(rendering, bypass_gives_every_level_back_unchanged) {
+  start(aexsim::after_effects, velvane_path());
+  for (bool deep : {true, false}) {
+    auto inst = sim->new_instance(256, 129, deep);
+    ASSERT_TRUE(inst);
+    if (deep) {
+      fill_all_levels(inst->input, 256);
+    } else {
+      for (int32_t i = 0; i < 256 * 129; ++i)
+        inst->input.px8(i % 256, i / 256) = PF_Pixel{uint8_t(i), uint8_t(i >> 3), uint8_t(255 - i % 256), uint8_t(i * 7)};
+    }
+    const int32_t bypass = find_param(*inst, "Global Bypass");
+    ASSERT_GT(bypass, 0);
+    inst->defs[size_t(bypass)].u.bd.value = 1;
+    aexsim::owned_world out(256, 129, deep);
+    ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+    size_t differing = 0;
+    for (size_t i = 0; i < out.pixels.size(); ++i) differing += out.pixels[i] != inst->input.pixels[i];
+    EXPECT_EQ(differing, 0u) << (deep ? "16-bit" : "8-bit");
+  }
 }
 
 TEST_F(rendering, host_values_of_the_frame_reach_the_component) {
@@ -79,15 +127,55 @@ TEST_F(rendering, host_values_of_the_frame_reach_the_component) {
   EXPECT_EQ(out.px8(0, 0).green, 0);
 }
 
-TEST_F(rendering, render_without_frame_setup_uses_the_last_values) {
+TEST_F(rendering, a_render_grades_with_its_own_values) {
   start();
   auto inst = instance(false);
   aexsim::owned_world out(4, 3, false);
   inst->defs[1].u.fs_d.value = 100;
   ASSERT_EQ(sim->send(PF_Cmd_FRAME_SETUP, inst.get()), PF_Err_NONE);
-  inst->defs[1].u.fs_d.value = 0;  // not pulled: no frame setup
+  inst->defs[1].u.fs_d.value = 0;  // the frame rendered carries 0
+  ASSERT_EQ(sim->send(PF_Cmd_RENDER, inst.get(), &out.world), PF_Err_NONE);
+  EXPECT_EQ(out.px8(0, 0).green, 0);
+  inst->defs[1].u.fs_d.value = 100;  // without a frame setup
   ASSERT_EQ(sim->send(PF_Cmd_RENDER, inst.get(), &out.world), PF_Err_NONE);
   EXPECT_EQ(out.px8(0, 0).green, 255);
+}
+
+// Frames of one instance at two times: the setups of both come before either render.
+TEST_F(rendering, interleaved_frames_of_one_instance_keep_their_own_settings) {
+  start(aexsim::after_effects, velvane_path());
+  auto a = sim->new_instance(8, 4, false);
+  ASSERT_TRUE(a);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 8; ++x) a->input.px8(x, y) = PF_Pixel{255, uint8_t(x * 30), uint8_t(y * 60), 128};
+  const int32_t luminance = find_param(*a, "Global Luminance");
+  ASSERT_GT(luminance, 0);
+  aexsim::instance b;  // the same effect at another time
+  b.defs = a->defs;
+  b.sequence_data = a->sequence_data;
+  a->defs[size_t(luminance)].u.fs_d.value = 60;
+  b.defs[size_t(luminance)].u.fs_d.value = -60;
+  aexsim::owned_world alone(8, 4, false), out_a(8, 4, false), out_b(8, 4, false);
+  ASSERT_EQ(sim->render_frame(*a, alone), PF_Err_NONE);
+  ASSERT_EQ(sim->send(PF_Cmd_FRAME_SETUP, a.get()), PF_Err_NONE);
+  ASSERT_EQ(sim->send(PF_Cmd_FRAME_SETUP, &b), PF_Err_NONE);
+  ASSERT_EQ(sim->send(PF_Cmd_RENDER, a.get(), &out_a.world), PF_Err_NONE);
+  ASSERT_EQ(sim->send(PF_Cmd_RENDER, &b, &out_b.world), PF_Err_NONE);
+  EXPECT_EQ(out_a.pixels, alone.pixels);
+  EXPECT_NE(out_b.pixels, alone.pixels);
+  b.sequence_data = nullptr;
+}
+
+// The host refuses an iteration at a depth its worlds do not have instead of reading 8-byte
+// pixels from a 4-byte input.
+TEST_F(rendering, a_depth_mismatch_is_refused_by_the_host) {
+  start();
+  auto inst = instance(false);
+  aexsim::owned_world out(4, 3, true);
+  EXPECT_EQ(sim->send(PF_Cmd_RENDER, inst.get(), &out.world), PF_Err_BAD_CALLBACK_PARAM);
+  ASSERT_EQ(sim->violations().size(), 1u);
+  EXPECT_EQ(sim->violations()[0], "iterate at a depth the worlds do not have");
+  sim->clear_violations();
 }
 
 TEST_F(rendering, an_interrupted_iteration_is_returned_without_render_event) {

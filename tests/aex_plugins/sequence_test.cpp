@@ -1,11 +1,17 @@
 // Sequence data: header, flatten, re-setup in this and in a new process, damaged data.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "fixture.h"
 
 namespace aextest {
 namespace {
+
+// Bytes the allocator has handed out and not taken back; 0 where it cannot say.
+size_t heap_in_use() { return mallinfo2().uordblks; }
 
 class sequence_data : public aex_test {
  protected:
@@ -53,6 +59,21 @@ TEST_F(sequence_data, setups_in_one_second_get_their_own_identifiers) {
   EXPECT_EQ(stored_value(flatten(*sim, *b).state, "Amount").value_f(), 0.0f);
 }
 
+// Two module loads in the same second (two projects, one imported into the other) draw
+// identifiers of their own.
+TEST_F(sequence_data, fresh_module_loads_draw_different_identifiers) {
+  std::set<int64_t> ids;
+  for (int n = 0; n < 4; ++n) {
+    start();
+    auto inst = sim->new_instance();
+    ASSERT_TRUE(inst);
+    ids.insert(read_sequence(sim->handle_bytes(inst->sequence_data)).id);
+    TearDown();
+  }
+  sim.reset();
+  EXPECT_EQ(ids.size(), 4u);
+}
+
 TEST_F(sequence_data, flattened_data_come_back_in_a_new_process) {
   start();
   auto inst = sim->new_instance();
@@ -85,33 +106,39 @@ TEST_F(sequence_data, damaged_data_are_refused_without_registering) {
   ASSERT_TRUE(inst);
   const auto good = sim->handle_bytes(inst->sequence_data);
   const stored_state s = read_sequence(good);
+  const int64_t other = s.id + 1;
   const struct {
     const char* what;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"wrong magic, unknown id", with_header(0x12345678, s.state_size, s.id + 1, s.state)},
+      {"wrong magic, unknown id", with_header(0x12345678, s.state_size, other, s.state)},
       {"shorter than the header", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
-      {"state size beyond the handle", with_header(0x61657831, s.state_size + 100, s.id + 1, s.state)},
-      {"negative state size", with_header(0x61657831, -5, s.id + 1, s.state)},
-      {"state that is no state", with_header(0x61657831, 8, s.id + 1, std::vector<uint8_t>(8, 0x77))},
-      {"registered id, state refused", with_header(0x61657831, 8, s.id, std::vector<uint8_t>(8, 0x77))},
+      {"state size beyond the handle", with_header(0x61657831, s.state_size + 100, other, s.state)},
+      {"negative state size", with_header(0x61657831, -5, other, s.state)},
+      {"state that is no state", with_header(0x61657831, 8, other, std::vector<uint8_t>(8, 0x77))},
+      {"copy of a registered id, state refused", with_header(0x61657831, 8, s.id, std::vector<uint8_t>(8, 0x77))},
   };
   for (const auto& c : cases) {
-    const int32_t made = report().components_made;
     PF_Err result = 0;
     auto bad = restored(c.bytes, &result);
     EXPECT_EQ(result, PF_Err_INTERNAL_STRUCT_DAMAGED) << c.what;
-    // Only a well-formed header of an unknown identifier registers a component.
-    const bool registers = std::string(c.what) == "state that is no state";
-    EXPECT_EQ(report().components_made, made + 1 + (registers ? 1 : 0)) << c.what;
+    // Nothing is registered from refused data: a later handle with that identifier (even one
+    // with a wrong magic, which a registered identifier would not need) finds no instance.
+    aexsim::instance later;
+    later.defs = inst->defs;
+    later.sequence_data = sim->make_handle(with_header(0x0BADF00D, s.state_size, other, s.state));
+    EXPECT_EQ(sim->send(PF_Cmd_FRAME_SETUP, &later), PF_Err_INTERNAL_STRUCT_DAMAGED) << c.what;
   }
-  // Data without memory behind them start a new sequence, as unlockable data do.
+  // Data without memory behind them start a new sequence, as unlockable data do; the empty
+  // handle is given back.
   const int32_t made = report().components_made;
+  const size_t handles = sim->live_handles();
   PF_Err result = 0;
   auto empty = restored({}, &result);
   EXPECT_EQ(result, PF_Err_NONE);
   EXPECT_EQ(report().components_made, made + 2);
   EXPECT_EQ(read_sequence(sim->handle_bytes(empty->sequence_data)).magic, 0x61657831u);
+  EXPECT_EQ(sim->live_handles(), handles + 1);  // the new sequence's, not also the empty one
   // The instance is untouched by its neighbours' troubles.
   EXPECT_EQ(flatten(*sim, *inst).state, s.state);
 }
@@ -185,7 +212,7 @@ TEST_F(sequence_data, flatten_of_a_state_of_another_size_writes_nothing) {
   EXPECT_EQ(sim->handle_bytes(copy.sequence_data), bytes);
 }
 
-TEST_F(sequence_data, setdown_keeps_the_component_registered) {
+TEST_F(sequence_data, setdown_ends_the_instance_and_its_data_still_load) {
   start();
   auto inst = sim->new_instance();
   ASSERT_TRUE(inst);
@@ -194,17 +221,64 @@ TEST_F(sequence_data, setdown_keeps_the_component_registered) {
   flatten(*sim, *inst);
   auto bytes = sim->handle_bytes(inst->sequence_data);
   const size_t handles = sim->live_handles();
+  const int32_t alive = report().components_made - report().components_destroyed;
   ASSERT_EQ(sim->send(PF_Cmd_SEQUENCE_SETDOWN, inst.get()), PF_Err_NONE);
   EXPECT_EQ(inst->sequence_data, nullptr);
   EXPECT_EQ(sim->live_handles(), handles - 1);
-  // The stored value in the copy differs from the component's: the old component is found
-  // and the copy's state is loaded into it.
+  // The instance's component is gone with it.
+  EXPECT_EQ(report().components_made - report().components_destroyed, alive - 1);
+  // A copy of the old bytes comes back as an instance of its own with the stored value.
   const int32_t made = report().components_made;
   PF_Err result = 0;
   auto back = restored(bytes, &result);
   ASSERT_EQ(result, PF_Err_NONE);
-  EXPECT_EQ(report().components_made, made + 1);  // only parameter setup's
-  EXPECT_EQ(stored_value(flatten(*sim, *back).state, "Amount").value_f(), 12.0f);
+  EXPECT_EQ(report().components_made, made + 2);  // parameter setup's and the instance's
+  const stored_state again = flatten(*sim, *back);
+  EXPECT_EQ(again.id, read_sequence(bytes).id);
+  EXPECT_EQ(stored_value(again.state, "Amount").value_f(), 12.0f);
+}
+
+// Thousands of effects applied and removed leave nothing behind.
+TEST_F(sequence_data, the_registry_shrinks_with_every_setdown) {
+  start();
+  const int32_t alive = report().components_made - report().components_destroyed;
+  aexsim::instance model;
+  model.input = aexsim::owned_world(4, 2, false);
+  ASSERT_EQ(sim->params_setup(model), PF_Err_NONE);
+  for (int n = 0; n < 2000; ++n) {
+    aexsim::instance inst;
+    inst.defs = model.defs;
+    ASSERT_EQ(sim->sequence_setup(inst), PF_Err_NONE);
+    if (n % 100 == 0) {  // some of them rendered, so their graders go too
+      aexsim::owned_world out(4, 2, false);
+      ASSERT_EQ(sim->render_frame(inst, out), PF_Err_NONE);
+    }
+    ASSERT_EQ(sim->send(PF_Cmd_SEQUENCE_SETDOWN, &inst), PF_Err_NONE);
+  }
+  EXPECT_EQ(report().components_made - report().components_destroyed, alive);
+}
+
+// The product's instances with their lattices: the process's memory stays where it was.
+TEST_F(sequence_data, removed_product_instances_free_their_memory) {
+  start(aexsim::after_effects, velvane_path());
+  aexsim::instance model;
+  model.input = aexsim::owned_world(4, 2, false);
+  ASSERT_EQ(sim->params_setup(model), PF_Err_NONE);
+  auto pairs = [&](int count) {
+    for (int n = 0; n < count; ++n) {
+      aexsim::instance inst;
+      inst.defs = model.defs;
+      ASSERT_EQ(sim->sequence_setup(inst), PF_Err_NONE);
+      ASSERT_EQ(sim->send(PF_Cmd_SEQUENCE_SETDOWN, &inst), PF_Err_NONE);
+    }
+  };
+  pairs(50);  // the look tables and caches of the first instances
+  const size_t before = heap_in_use();
+  pairs(500);
+  const size_t after = heap_in_use();
+  if (before == 0) GTEST_SKIP() << "the allocator does not report its use (sanitizer build)";
+  // About 650 KiB each when removed instances were kept: 320 MiB for these.
+  EXPECT_LT(after, before + (8u << 20)) << before << " -> " << after;
 }
 
 TEST_F(sequence_data, host_failures_are_reported) {
@@ -251,6 +325,20 @@ TEST_F(sequence_data, resetup_of_unlockable_data_starts_a_new_sequence) {
   EXPECT_EQ(report().components_made, made + 1);
   sim->fail.clear();
   EXPECT_EQ(inst->sequence_data, old);
+}
+
+TEST_F(sequence_data, resetup_of_one_unlockable_handle_replaces_it) {
+  start();
+  auto inst = sim->new_instance();
+  ASSERT_TRUE(inst);
+  const PF_Handle old = inst->sequence_data;
+  const size_t handles = sim->live_handles();
+  sim->unlockable = old;
+  EXPECT_EQ(sim->send(PF_Cmd_SEQUENCE_RESETUP, inst.get()), PF_Err_NONE);
+  sim->unlockable = nullptr;
+  EXPECT_NE(inst->sequence_data, old);
+  EXPECT_EQ(sim->live_handles(), handles);  // the new sequence's handle in place of the old one
+  EXPECT_EQ(read_sequence(sim->handle_bytes(inst->sequence_data)).magic, 0x61657831u);
 }
 
 TEST_F(sequence_data, a_refused_resize_is_reported) {

@@ -1,4 +1,6 @@
-// Render threads: two instances rendering at once while the command thread adds instances.
+// Render threads: instances, frames of one instance, an effect and its duplicate rendering at
+// once, and renders while the options dialog is open.
+#include <atomic>
 #include <thread>
 
 #include "fixture.h"
@@ -52,6 +54,123 @@ TEST_F(render_threads, concurrent_renders_match_serial_ones) {
   b.join();
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(more.size(), 5u);
+}
+
+
+// An 8-bit frame that the settings below visibly change.
+void fill_ramp(aexsim::owned_world& world) {
+  for (int32_t y = 0; y < world.world.height; ++y)
+    for (int32_t x = 0; x < world.world.width; ++x) world.px8(x, y) = PF_Pixel{255, uint8_t(x * 4), uint8_t(y * 16), 90};
+}
+
+// Renders `frames[k]` `rounds` times on one thread each and counts results that differ from
+// the frame rendered alone.
+int32_t wrong_frames(aexsim::host& sim, std::vector<aexsim::instance*> frames, int rounds) {
+  std::vector<std::vector<uint8_t>> alone;
+  for (auto* f : frames) {
+    aexsim::owned_world out(f->input.world.width, f->input.world.height, false);
+    if (sim.render_frame(*f, out) != PF_Err_NONE) return -1;
+    alone.push_back(out.pixels);
+  }
+  std::atomic<int32_t> wrong{0};
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < frames.size(); ++k)
+    threads.emplace_back([&, k] {
+      for (int n = 0; n < rounds; ++n) {
+        aexsim::owned_world out(frames[k]->input.world.width, frames[k]->input.world.height, false);
+        if (sim.render_frame(*frames[k], out) != PF_Err_NONE || out.pixels != alone[k]) ++wrong;
+      }
+    });
+  for (auto& t : threads) t.join();
+  return wrong;
+}
+
+TEST_F(render_threads, frames_of_one_instance_grade_with_their_own_settings) {
+  start(aexsim::after_effects, velvane_path());
+  sim->iterate_threads = 2;
+  auto inst = sim->new_instance(32, 8, false);
+  ASSERT_TRUE(inst);
+  fill_ramp(inst->input);
+  const int32_t luminance = find_param(*inst, "Global Luminance");
+  ASSERT_GT(luminance, 0);
+  aexsim::instance later;  // the same effect at another time of the comp
+  later.defs = inst->defs;
+  later.input = aexsim::owned_world(32, 8, false);
+  fill_ramp(later.input);
+  later.defs[0].u.ld = later.input.world;
+  later.sequence_data = inst->sequence_data;
+  inst->defs[size_t(luminance)].u.fs_d.value = 60;
+  later.defs[size_t(luminance)].u.fs_d.value = -60;
+  EXPECT_EQ(wrong_frames(*sim, {inst.get(), &later}, 300), 0);
+  later.sequence_data = nullptr;
+}
+
+TEST_F(render_threads, an_effect_and_its_duplicate_grade_apart) {
+  start(aexsim::after_effects, velvane_path());
+  sim->iterate_threads = 2;
+  auto inst = sim->new_instance(32, 8, false);
+  ASSERT_TRUE(inst);
+  fill_ramp(inst->input);
+  const int32_t luminance = find_param(*inst, "Global Luminance");
+  ASSERT_GT(luminance, 0);
+  // The host duplicates the effect: it flattens, copies the data and sets the copy up again.
+  ASSERT_EQ(sim->send(PF_Cmd_SEQUENCE_FLATTEN, inst.get()), PF_Err_NONE);
+  aexsim::instance copy;
+  copy.defs = inst->defs;
+  copy.input = aexsim::owned_world(32, 8, false);
+  fill_ramp(copy.input);
+  copy.defs[0].u.ld = copy.input.world;
+  copy.sequence_data = sim->make_handle(sim->handle_bytes(inst->sequence_data));
+  ASSERT_EQ(sim->send(PF_Cmd_SEQUENCE_RESETUP, &copy), PF_Err_NONE);
+  // The copy has an instance of its own: a change made to it stays its own.
+  EXPECT_NE(read_sequence(sim->handle_bytes(copy.sequence_data)).id,
+            read_sequence(sim->handle_bytes(inst->sequence_data)).id);
+  copy.defs[size_t(luminance)].u.fs_d.value = -60;
+  PF_UserChangedParamExtra changed{luminance};
+  ASSERT_EQ(sim->send(PF_Cmd_USER_CHANGED_PARAM, &copy, nullptr, &changed), PF_Err_NONE);
+  EXPECT_EQ(stored_value(flatten(*sim, *inst).state, "Global Luminance").value_f(), 0.0f);
+  EXPECT_EQ(stored_value(flatten(*sim, copy).state, "Global Luminance").value_f(), -60.0f);
+  inst->defs[size_t(luminance)].u.fs_d.value = 60;
+  EXPECT_EQ(wrong_frames(*sim, {inst.get(), &copy}, 300), 0);
+  ASSERT_EQ(sim->send(PF_Cmd_SEQUENCE_SETDOWN, &copy), PF_Err_NONE);
+}
+
+// The dialog's edits stay while the host renders the same effect on a render thread: the
+// edit is written back to the host every time.
+TEST_F(render_threads, renders_during_the_dialog_leave_its_edits_alone) {
+  start();
+  auto inst = sim->new_instance(16, 8, false);
+  ASSERT_TRUE(inst);
+  aexsim::instance frame;  // what the render thread renders: the host's values, Amount 0
+  frame.defs = inst->defs;
+  frame.input = aexsim::owned_world(16, 8, false);
+  frame.defs[0].u.ld = frame.input.world;
+  frame.sequence_data = inst->sequence_data;
+  std::atomic<bool> stop{false};
+  std::atomic<int32_t> failed{0}, rendered{0};
+  std::thread renderer([&] {
+    while (!stop) {
+      aexsim::owned_world out(16, 8, false);
+      if (sim->render_frame(frame, out) != PF_Err_NONE || out.px8(0, 0).green != 0) ++failed;
+      ++rendered;
+    }
+  });
+  report().give_view = 1;
+  int32_t lost = 0;
+  for (int n = 0; n < 60; ++n) {
+    inst->defs[1].u.fs_d.value = 0;
+    ASSERT_EQ(user_changed(*inst, 1), PF_Err_NONE);
+    ASSERT_EQ(sim->send(PF_Cmd_DO_DIALOG, inst.get()), PF_Err_NONE);  // the editor sets Amount 25
+    if (inst->defs[1].u.fs_d.value != 25.0) ++lost;
+  }
+  report().give_view = 0;
+  stop = true;
+  renderer.join();
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(failed, 0);
+  EXPECT_GT(rendered, 0);
+  EXPECT_EQ(stored_value(flatten(*sim, *inst).state, "Amount").value_f(), 25.0f);
+  frame.sequence_data = nullptr;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -210,6 +211,56 @@ TEST(velvane_component, second_attach_keeps_the_parameters_that_grade) {
   EXPECT_EQ(c.component->get_parameter_count(), 33);
   c.render_setup();
   EXPECT_EQ(c.grade(0.5f, 0.5f, 0.5f).r, 128 / 255.0f);
+}
+
+// set_value takes the range of the record it is given, so a record's maximum says nothing
+// about how the engine scales a value: the same value grades alike whatever range came with
+// it, and a record of range 0..0 does not turn the pads into NaN.
+TEST(velvane_component, scaling_follows_the_declared_ranges_not_the_record) {
+  struct scaled_case {
+    const char* name;
+    float value;
+  } cases[] = {
+      {"Master Chroma", 0},
+      {"Master Chroma", 60},
+      {"Shadows Chroma", 40},
+      {"Shadows Range", 0},
+      {"Shadows Range", -4},
+      {"Shadows Lightness", 3},
+      {"Shadows Smoothness", 0},
+      {"Shadows Smoothness", 50},
+      {"Mids Chroma", 0},
+      {"Mids Range", 6},
+      {"Mids Lightness", 0},
+      {"Mids Lightness", 5},
+      {"Mids Smoothness", -30},
+      {"Highlights Chroma", 70},
+      {"Highlights Range", 2},
+      {"Highlights Lightness", -6},
+      {"Highlights Smoothness", 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << " " << c.value);
+    // A pad with some chroma, so that range, lightness and smoothness have something to move.
+    const auto pads = [](attached_component& a) {
+      for (const char* chroma : {"Master Chroma", "Shadows Chroma", "Mids Chroma", "Highlights Chroma"})
+        a.set(chroma, 30, true);
+    };
+    attached_component declared;
+    pads(declared);
+    declared.set(c.name, c.value, true);
+    declared.render_setup();
+
+    attached_component narrowed;
+    pads(narrowed);
+    narrowed.component->find_parameter(c.name)->set_value(value_record::make_continuous(c.value, 0, c.value, c.value),
+                                                          true);
+    ASSERT_EQ(narrowed.component->find_parameter(c.name)->get_value().max_f(), c.value);
+    narrowed.render_setup();
+    EXPECT_TRUE(narrowed.component->master_lattice() == declared.component->master_lattice());
+    const float4 grey = narrowed.grade(0.5f, 0.5f, 0.5f);
+    EXPECT_TRUE(std::isfinite(grey.r) && std::isfinite(grey.g) && std::isfinite(grey.b));
+  }
 }
 
 }  // namespace

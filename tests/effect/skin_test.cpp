@@ -136,14 +136,36 @@ TEST_F(skin_step, brightness_acts_at_any_strength) {
   EXPECT_TRUE(m == tables.brighter);
 }
 
-TEST_F(skin_step, chroma_shift_lifts_greys_but_does_not_colour_them) {
+// The shift pinned by value: a skin node at full weight, nodes whose mask weighs the shift
+// partly, one in the faint-colour ramp, and a grey that is only lifted by 256/255.
+TEST_F(skin_step, chroma_shift_by_value) {
   lut_grid r;
   masked_chroma_shift(r, 40, skin_protect_mask_full(), 1);
-  EXPECT_EQ(r[node_index(8, 8, 8)].r, 128 / 255.0f);
-  EXPECT_EQ(r[node_index(8, 8, 8)].g, 128 / 255.0f);
-  // A skin node gains chroma.
-  const float4& s = r[node_index(14, 10, 8)];
-  EXPECT_GT(s.r - s.b, 0.375f * 256 / 255);
+  struct node_case {
+    int r, g, b;
+    float out_r, out_g, out_b;
+  } cases[] = {
+      {14, 10, 8, 1.0f, 0.585615695f, 0.376470596f},          // mask 0: all 40 points
+      {5, 7, 2, 0.326945096f, 0.505352974f, 0.0593490191f},   // mask 0.67
+      {2, 2, 3, 0.104827456f, 0.104827456f, 0.208894119f},    // faint: ramp 0.875, mask 0.88
+      {3, 2, 2, 0.297772557f, 0.0159490202f, 0.0159490202f},  // faint, mask 0.38
+      {16, 0, 0, 1.0f, 0.0f, 0.0f},                           // already at full chroma
+      {8, 8, 8, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f},    // grey: ramp 0
+  };
+  for (const node_case& c : cases) {
+    const float4& v = r[node_index(c.r, c.g, c.b)];
+    EXPECT_EQ(v.a, 1.0f);
+    EXPECT_EQ(v.r, c.out_r) << c.r << "," << c.g << "," << c.b;
+    EXPECT_EQ(v.g, c.out_g) << c.r << "," << c.g << "," << c.b;
+    EXPECT_EQ(v.b, c.out_b) << c.r << "," << c.g << "," << c.b;
+  }
+  // A negative amount takes chroma away: the skin node falls to grey.
+  lut_grid less;
+  masked_chroma_shift(less, -40, skin_protect_mask_full(), 1);
+  const float4& skin = less[node_index(14, 10, 8)];
+  EXPECT_EQ(skin.r, 0.690196097f);
+  EXPECT_EQ(skin.g, 0.690196097f);
+  EXPECT_EQ(skin.b, 0.690196097f);
 }
 
 TEST_F(skin_step, green_and_magenta_act_only_where_skin_is) {

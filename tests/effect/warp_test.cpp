@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "effect/hlc.h"
 
 namespace lx1 {
@@ -72,6 +74,37 @@ TEST_F(warp_fixture, radius_limits_and_reach) {
   warp_grid(g, {point(0, 0, 0, 6000, 0, 0, 55)}, falloff);
   EXPECT_NEAR(g[node_index(12, 0, 0)].r, 12 / 16.0f, 1e-5f);
   EXPECT_GT(g[node_index(1, 0, 0)].r, 1 / 16.0f + 0.05f);
+}
+
+// At and beyond the reach the falloff index is trunc(k * R). For radius 75 float rounding
+// makes k * R = 65534.996, so far nodes keep a weight of 1/65535; for radius 55 it is 65535
+// and they stay put. Stored gradings depend on the leak, so it stays.
+TEST_F(warp_fixture, reach_leak_at_radius_75) {
+  const float leak = 1.0f - 65534.0f / 65535.0f;
+  struct leak_case {
+    float radius;
+    float far_red;  // red of the node (0, 16, 16), far beyond the reach
+  } cases[] = {{75, 65535.0f * leak * 1.5259022e-05f}, {55, 0.0f}, {90, 0.0f}};
+  for (const auto& c : cases) {
+    lut_grid g;
+    warp_grid(g, {point(0, 0, 0, 65535, 0, 0, c.radius)}, falloff);
+    EXPECT_EQ(g[node_index(0, 16, 16)].r, c.far_red) << c.radius;
+    EXPECT_EQ(g[node_index(0, 16, 16)].g, 1.0f) << c.radius;
+  }
+  EXPECT_GT(cases[0].far_red, 0.0f);
+}
+
+// Points that are no numbers move nothing, and a NaN radius counts as the smallest.
+TEST_F(warp_fixture, nan_stays_out_of_the_lattice) {
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  const float s = 4095.9375f * 8;
+  lut_grid g;
+  warp_grid(g, {point(s, s, s, nan, s, s, 100), point(nan, 0, 0, 0, 0, 0, 100)}, falloff);
+  EXPECT_TRUE(g == make_identity_grid());
+  warp_grid(g, {point(s, s, s, s + 4000, s, s, nan)}, falloff);
+  lut_grid smallest;
+  warp_grid(smallest, {point(s, s, s, s + 4000, s, s, 1)}, falloff);
+  EXPECT_TRUE(g == smallest);
 }
 
 TEST(warp, zone_targets) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixtures.h"
 #include "lx1/build_info.h"
+#include "lx1/state.h"
 #include "lx1/utils.h"
 #include "stub_utils.h"
 
@@ -19,13 +22,55 @@ TEST(Component, SetHostOrder) {
   EXPECT_EQ(c->get_parameter_count(), 0);
   EXPECT_EQ(c->get_host(), nullptr);
 
+  // The attach event comes after the parameters exist, and the initial state after it: what
+  // the component does on attach is part of its initial state.
+  int32_t count_at_attach = -1;
+  c->on_event = [&](const host_event& e) {
+    if (e.event_type != event_host_attached) return;
+    count_at_attach = c->get_parameter_count();
+    if (c->amount) c->amount->set_typed_value(77.0f, false);
+  };
   auto h = std::make_shared<recording_host>(c);
   c->set_host(h);
   EXPECT_EQ(c->get_parameter_count(), 5);
-  // The attach event comes after the parameters exist, and the initial state after it.
-  ASSERT_EQ(c->handled.size(), 1u);
+  ASSERT_FALSE(c->handled.empty());
   EXPECT_EQ(c->handled[0], (recorded_event{event_host_attached, invalid_id}));
-  EXPECT_EQ(c->initial_state().size(), 5u * 48 + 8);
+  EXPECT_EQ(count_at_attach, 5);
+  ASSERT_EQ(c->initial_state().size(), 5u * 48 + 8);
+  EXPECT_EQ(read_state_record(c->initial_state(), 0).record.value_f(), 77.0f);
+}
+
+// The host hears of a change, and the component has handled it, before the editor view does.
+TEST(Component, HostHearsAChangeBeforeTheView) {
+  attached a;
+  auto view = a.component->attach_view();
+  std::vector<recorded_event> host_had, component_had;
+  view->on_heard = [&] {
+    host_had = a.host->events;
+    component_had = a.component->handled;
+  };
+  a.component->amount->set_typed_value(20.0f, false);
+  const std::vector<recorded_event> change{{event_parameter_changed, fnv1a_id("Amount")}};
+  ASSERT_EQ(view->heard.size(), 1u);
+  EXPECT_EQ(host_had, change);
+  EXPECT_EQ(component_had, change);
+}
+
+// Editing the lattice before a render may change parameters; those changes must leave the
+// host dirty, so the clear comes before the component handles the setup.
+TEST(Component, RenderSetupClearsDirtyBeforeTheComponentHandlesIt) {
+  attached a;
+  a.component->amount->set_typed_value(20.0f, false);
+  ASSERT_TRUE(a.host->is_dirty());
+  bool dirty_in_handler = true;
+  a.component->on_event = [&](const host_event& e) {
+    if (e.event_type != event_render_setup) return;
+    dirty_in_handler = a.host->is_dirty();
+    a.component->steps->set_typed_value(3, false);
+  };
+  a.host->notify(host_event(event_render_setup, invalid_id));
+  EXPECT_FALSE(dirty_in_handler);
+  EXPECT_TRUE(a.host->is_dirty());
 }
 
 TEST(Component, SecondSetHostKeepsOneSetAndRebindsEvents) {
@@ -63,6 +108,71 @@ TEST(Component, ReleaseHost) {
   ASSERT_FALSE(a.host->events.empty());
   EXPECT_EQ(a.host->events.back().type, event_host_released);
   a.component->release_host();  // no host: nothing happens
+}
+
+// The component lets go of its parameters when it hears of the release, so they must still
+// be there then.
+TEST(Component, ParametersStillExistWhenTheReleaseIsHeard) {
+  attached a;
+  int32_t count_at_release = -1;
+  a.component->on_event = [&](const host_event& e) {
+    if (e.event_type == event_host_released) count_at_release = a.component->get_parameter_count();
+  };
+  a.component->release_host();
+  EXPECT_EQ(count_at_release, 5);
+  EXPECT_EQ(a.component->get_parameter_count(), 0);
+}
+
+// A component made of the parameters a test lists, in that order.
+class listed_component : public ccomponent_v1 {
+ public:
+  using maker = std::function<std::shared_ptr<iparameter_v1>(std::weak_ptr<icomponent_v1>)>;
+  explicit listed_component(std::vector<maker> makers) : makers_(std::move(makers)) {}
+  void create_parameters() override {
+    for (const auto& make : makers_) add_parameter(make(weak_from_this()));
+  }
+
+ private:
+  std::vector<maker> makers_;
+};
+
+template <uint32_t Flags>
+struct flagged_boolean : cparameter_boolean_v1 {
+  using cparameter_boolean_v1::cparameter_boolean_v1;
+  uint32_t get_flags() const override { return Flags; }
+};
+
+std::shared_ptr<listed_component> attach(std::vector<listed_component::maker> makers) {
+  auto c = std::make_shared<listed_component>(std::move(makers));
+  c->set_host(std::make_shared<chost_v1>(c));
+  return c;
+}
+
+TEST(Component, LookupsFindTheFirstOfASharedName) {
+  auto c = attach({[](auto o) { return std::make_shared<cparameter_continuous_v1>(o, "Other", 0.f, 1.f, 0.f); },
+                   [](auto o) { return std::make_shared<cparameter_continuous_v1>(o, "Twin", 0.f, 1.f, 0.f); },
+                   [](auto o) { return std::make_shared<cparameter_integral_v1>(o, "Twin", 0, 9, 0); }});
+  EXPECT_EQ(c->find_parameter("Twin"), c->get_parameter(1));
+  EXPECT_EQ(c->find_parameter(fnv1a_id("Twin")), c->get_parameter(1));
+  EXPECT_EQ(c->find_parameter("Other"), c->get_parameter(0));
+}
+
+// The bypass is the parameter with the bypass bit, whatever else is hidden.
+TEST(Component, BypassIsFoundByItsOwnFlag) {
+  auto c = attach({[](auto o) { return std::make_shared<flagged_boolean<flag_hidden>>(o, "Hidden", false); },
+                   [](auto o) { return std::make_shared<flagged_boolean<flag_bypass>>(o, "Switch", false); }});
+  EXPECT_TRUE(c->has_bypass());
+  c->set_bypass(true);
+  EXPECT_TRUE(c->find_parameter("Switch")->get_value().value_b());
+  EXPECT_FALSE(c->find_parameter("Hidden")->get_value().value_b());
+  EXPECT_TRUE(c->is_bypassed());
+  c->find_parameter("Hidden")->set_value(value_record::make_boolean(true, false), false);
+  c->find_parameter("Switch")->set_value(value_record::make_boolean(false, false), false);
+  EXPECT_FALSE(c->is_bypassed());
+
+  auto hidden_only =
+      attach({[](auto o) { return std::make_shared<flagged_boolean<flag_hidden>>(o, "Hidden", false); }});
+  EXPECT_FALSE(hidden_only->has_bypass());
 }
 
 TEST(Component, Lookups) {
@@ -117,8 +227,13 @@ TEST(Component, ResetAndRevert) {
   a.component->steps->set_typed_value(4, false);
   a.component->save_snapshot();
   a.component->steps->set_typed_value(0, false);
+  a.host->events.clear();
   EXPECT_TRUE(a.component->revert_to_snapshot());
   EXPECT_EQ(a.component->steps->get_typed_value(), 4);
+  // The revert is announced before the snapshot's values arrive.
+  ASSERT_FALSE(a.host->events.empty());
+  EXPECT_EQ(a.host->events[0].type, event_revert);
+  EXPECT_EQ(a.host->events.size(), 1u + static_cast<size_t>(a.component->get_parameter_count()));
 }
 
 class url_recorder : public testing::stub_utils {

@@ -1,5 +1,6 @@
 #pragma once
 // A small component and a host that records every event, for the framework's tests.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +49,10 @@ class fake_view : public iview_v1 {
   void build_ui() override {}
   void on_parameter_changed(std::shared_ptr<iparameter_v1> p, bool from_host) override {
     heard.push_back({p->get_name(), from_host});
+    if (on_heard) on_heard();
   }
   bool open = true;
+  std::function<void()> on_heard;  // runs after each notice is recorded
   std::vector<std::pair<std::string, bool>> heard;
 };
 
@@ -66,7 +69,10 @@ class test_component : public ccomponent_v1 {
     bypass = add_parameter(std::make_shared<bypass_switch>(self, "Bypass", false));
     ++create_calls;
   }
-  void handle_event(host_event event) override { handled.push_back({event.event_type, event.parameter_id}); }
+  void handle_event(host_event event) override {
+    handled.push_back({event.event_type, event.parameter_id});
+    if (on_event) on_event(event);
+  }
   void on_unknown_parameter(uint32_t id, const value_record& r, bool from_host) override {
     unknown.push_back(id);
     ccomponent_v1::on_unknown_parameter(id, r, from_host);
@@ -86,6 +92,7 @@ class test_component : public ccomponent_v1 {
   std::vector<recorded_event> handled;
   std::vector<uint32_t> unknown;
   int create_calls = 0;
+  std::function<void(const host_event&)> on_event;  // runs after each event is recorded
 };
 
 struct attached {

@@ -79,8 +79,19 @@ TEST(ImageDownscale, SizesFollowTheLongerSide) {
       {1000, 1500, 3840, 1000, 1500},  // no reduction: a format conversion only
       {1500, 1000, 600, 600, 400},
       {30, 30, 10, 10, 10},
-      {1000, 1, 10, 0, 0},  // the shorter side truncates to 0: empty
       {10, 10, 0, 0, 0},
+      // Sizes that need no reduction keep their size (a float aspect ratio lost a row or
+      // column of some, and the whole of extreme ones).
+      {500, 669, 3840, 500, 669},
+      {669, 500, 3840, 669, 500},
+      {1, 41, 3840, 1, 41},
+      {41, 1, 3840, 41, 1},
+      // Reductions: the shorter side is side * max / longer, truncated, at least one pixel.
+      {1000, 1, 10, 10, 1},
+      {1, 5000, 1600, 1, 1600},
+      {5000, 3, 1600, 1600, 1},
+      {3001, 2999, 1600, 1600, 1598},
+      {2999, 3001, 1600, 1598, 1600},
   };
   for (const auto& c : cases) {
     image src = make_image(rgba8, c.w, c.h);

@@ -166,6 +166,52 @@ TEST(Parameter, Normalized) {
   EXPECT_EQ(amount.get_typed_value(), 25.0f);
 }
 
+// Ranges whose span overflows float or int32, and an empty range with an infinite x: the
+// values stay defined, inside the range, and read back as the fraction they are.
+TEST(Parameter, NormalizedAtTheEdgesOfTheNumberTypes) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  constexpr float fmax = std::numeric_limits<float>::max();
+  constexpr int32_t imin = std::numeric_limits<int32_t>::min(), imax = std::numeric_limits<int32_t>::max();
+  struct integral_case {
+    int32_t min, max, def;
+    float x;
+    int32_t stored;
+    float read_back;
+  } integral_cases[] = {
+      {7, 7, 7, inf, 7, 0.0f},           {7, 7, 7, -inf, 7, 0.0f},          {imin, imax, 0, 0.5f, 0, 0.5f},
+      {imin, imax, 0, 1.0f, imax, 1.0f}, {imin, imax, 0, 0.0f, imin, 0.0f}, {imin, imax, 0, inf, imax, 1.0f},
+      {-5, 5, 0, -inf, -5, 0.0f},
+  };
+  for (const auto& c : integral_cases) {
+    SCOPED_TRACE(::testing::Message() << c.min << ".." << c.max << " at " << c.x);
+    auto p = std::make_shared<cparameter_integral_v1>(std::weak_ptr<icomponent_v1>(), "I", c.min, c.max, c.def);
+    EXPECT_FLOAT_EQ(p->get_normalized(),
+                    (double(c.def) - c.min) / (double(c.max) - c.min > 0 ? double(c.max) - c.min : 1));
+    p->set_normalized(c.x, false);
+    EXPECT_EQ(p->get_typed_value(), c.stored);
+    EXPECT_FLOAT_EQ(p->get_normalized(), c.read_back);
+  }
+  struct continuous_case {
+    float min, max;
+    float x;
+    float stored, read_back;
+  } continuous_cases[] = {
+      {-fmax, fmax, 0.5f, 0.0f, 0.5f},
+      {-fmax, fmax, 1.0f, fmax, 1.0f},
+      {-fmax, fmax, 0.0f, -fmax, 0.0f},
+      {-fmax, fmax, 0.75f, fmax / 2, 0.75f},
+      {2, 2, inf, 2, 0.0f},
+      {0, 100, inf, 100, 1.0f},
+  };
+  for (const auto& c : continuous_cases) {
+    SCOPED_TRACE(::testing::Message() << c.min << ".." << c.max << " at " << c.x);
+    auto p = std::make_shared<cparameter_continuous_v1>(std::weak_ptr<icomponent_v1>(), "F", c.min, c.max, c.min);
+    p->set_normalized(c.x, false);
+    EXPECT_EQ(p->get_typed_value(), c.stored);
+    EXPECT_FLOAT_EQ(p->get_normalized(), c.read_back);
+  }
+}
+
 TEST(Parameter, BooleanNonZeroByteReadsAsTrue) {
   attached a;
   auto& p = *a.component->enabled;

@@ -103,6 +103,30 @@ TEST(StateBlob, BooleanStoredAsAnyNonZeroByte) {
   EXPECT_EQ(a.component->enabled->get_value().value[0], 1);
 }
 
+// A stored record carries its value in the bytes its type uses; whatever else a blob holds
+// there must not reach the parameters, or every later save (and a host's hash of it) would
+// differ from one made by the same values.
+TEST(StateBlob, LoadedRecordsAreCanonical) {
+  attached a;
+  a.component->amount->set_typed_value(12.5f, false);
+  a.component->enabled->set_typed_value(false, false);
+  const auto clean = a.component->save_state();
+  auto dirty = clean;
+  // Value bytes from first_unused to 15 are unused by the record's type.
+  struct junk_case {
+    size_t record, first_unused;
+  } cases[] = {{0, 4}, {1, 4}, {2, 1}, {4, 1}};  // Amount, Steps, Enabled, Bypass
+  for (const auto& c : cases)
+    for (size_t k = c.first_unused; k < 16; ++k) dirty[8 + 48 * c.record + 4 + k] = uint8_t(0xA0 + k);
+  ASSERT_NE(dirty, clean);
+
+  attached b;
+  EXPECT_TRUE(b.component->load_state(dirty, true));
+  EXPECT_EQ(b.component->save_state(), clean);
+  EXPECT_TRUE(a.component->load_state(dirty, false));
+  EXPECT_EQ(a.component->save_state(), clean);
+}
+
 // Counts that disagree with the bytes: only whole records present are applied, and
 // nothing past the end is read (ASan watches the exact-size copy).
 TEST(StateBlob, CountsThatLie) {
@@ -176,13 +200,66 @@ TEST_F(undo_fixture, NewGestureDropsRedo) {
   EXPECT_EQ(amount(), 10.0f);
 }
 
-TEST_F(undo_fixture, UndoLoadsRecordNoSteps) {
+// A load during undo or redo reaches the view, whose controls bracket the change like a
+// gesture; those brackets must record nothing.
+TEST_F(undo_fixture, UndoAndRedoLoadsRecordNoSteps) {
   gesture(10);
   gesture(20);
-  // A load during undo reaches the view, which would bracket it; nothing may be recorded.
+  view->on_heard = [this] {
+    a.component->push_undo_step(true);
+    a.component->push_undo_step(false);
+  };
   a.component->undo();
-  EXPECT_EQ(a.component->push_undo_step(true), 1);
-  a.component->push_undo_step(false);
+  EXPECT_EQ(amount(), 10.0f);
+  a.component->redo();
+  EXPECT_EQ(amount(), 20.0f);  // an undo that recorded a step would have dropped the redo
+  a.component->undo();
+  EXPECT_EQ(amount(), 10.0f);  // a redo that recorded a step would have stored 20 here
+  a.component->go_to_undo_step(0);
+  EXPECT_EQ(amount(), 50.0f);
+  a.component->go_to_undo_step(2);
+  EXPECT_EQ(amount(), 20.0f);
+  a.component->go_to_undo_step(1);
+  EXPECT_EQ(amount(), 10.0f);
+}
+
+// After some undos a new gesture lowers top; the ring entries of the discarded branch above
+// it were overwritten by the positions below and must stay out of reach.
+TEST_F(undo_fixture, DiscardedRedoBranchNeverComesBack) {
+  for (int i = 1; i <= 40; ++i) gesture(float(i));
+  for (int i = 0; i < 5; ++i) a.component->undo();
+  ASSERT_EQ(amount(), 35.0f);
+  gesture(99);
+  a.component->go_to_undo_step(5);  // below the oldest kept position: nothing
+  EXPECT_EQ(amount(), 99.0f);
+  std::vector<float> seen, expected;
+  for (int i = 0; i < 40; ++i) {
+    a.component->undo();
+    seen.push_back(amount());
+  }
+  for (int v = 35; v >= 9; --v) expected.push_back(float(v));
+  expected.resize(40, 9.0f);
+  EXPECT_EQ(seen, expected);
+}
+
+// A clear after the ring wrapped starts a history of its own, reachable down to the clear.
+TEST_F(undo_fixture, ClearAfterAWrappedRing) {
+  for (int i = 1; i <= 40; ++i) gesture(float(i));
+  a.component->clear_undo_history();
+  a.component->redo();
+  EXPECT_EQ(amount(), 40.0f);
+  gesture(70);
+  gesture(80);
+  a.component->undo();
+  EXPECT_EQ(amount(), 70.0f);
+  a.component->undo();
+  EXPECT_EQ(amount(), 40.0f);
+  a.component->undo();
+  EXPECT_EQ(amount(), 40.0f);
+  a.component->go_to_undo_step(2);
+  EXPECT_EQ(amount(), 80.0f);
+  a.component->go_to_undo_step(9);  // a position of the old history: nothing
+  EXPECT_EQ(amount(), 80.0f);
 }
 
 TEST_F(undo_fixture, GoToStep) {

@@ -167,11 +167,14 @@ TEST(Screen, ReadsTheDisplay) {
   const char* display = std::getenv("DISPLAY");
   const char* expected = std::getenv("LX_EXPECT_SCREEN");
   if (!display || !*display || !expected) GTEST_SKIP() << "no display to read";
-  int32_t w = 0, h = 0;
-  get_utils().get_screen_size(nullptr, w, h);
-  std::ostringstream seen;
-  seen << w << "x" << h << "@" << get_utils().get_ui_scale();
-  EXPECT_EQ(seen.str(), expected);
+  // Asked over and over: each answer must be the same, whatever the server did between them.
+  for (int i = 0; i < 25; ++i) {
+    int32_t w = 0, h = 0;
+    get_utils().get_screen_size(nullptr, w, h);
+    std::ostringstream seen;
+    seen << w << "x" << h << "@" << get_utils().get_ui_scale();
+    ASSERT_EQ(seen.str(), expected) << "question " << i;
+  }
 }
 
 // ---- Message boxes ----

@@ -55,8 +55,17 @@ struct tagged : kit::CControl {
 TEST_F(editor_view, preferred_size_follows_the_parents_screen) {
   struct size_case {
     int32_t screen_w, screen_h, w, h;
-  } cases[] = {{1920, 1080, 1728, 923}, {1366, 768, 1229, 528},   {1280, 1024, 1152, 528},
-               {1024, 768, 1024, 528},  {3840, 2160, 3456, 1846}, {800, 600, 1024, 528}};
+  } cases[] = {{1920, 1080, 1728, 923},
+               {1366, 768, 1229, 528},
+               {1280, 1024, 1152, 528},
+               {1024, 768, 1024, 528},
+               {3840, 2160, 3456, 1846},
+               {800, 600, 1024, 528},
+               // The height follows the truncated width: 1287 * 528 / 988 = 687.8.
+               {1431, 1080, 1287, 687},
+               // Wide, low screens: 0.9 of the screen height caps the height.
+               {1920, 900, 1728, 810},
+               {3840, 1200, 3456, 1080}};
   int parent_marker = 0;
   host->parent = &parent_marker;
   for (const auto& c : cases) {
@@ -97,14 +106,43 @@ TEST_F(editor_view, a_window_without_a_frame_parent_does_not_open) {
 }
 
 TEST_F(editor_view, opening_takes_the_snapshot_and_clears_the_history) {
-  component->amount->set_typed_value(10.f, false);
+  tagged control(static_cast<int32_t>(component->amount->get_id()));
+  const auto drag = [&](float v) {
+    view->controlBeginEdit(&control);
+    component->amount->set_typed_value(v, false);
+    view->controlEndEdit(&control);
+  };
+  // A first session leaves a history behind.
   ASSERT_TRUE(view->open_editor(make_window()));
-  // A gesture before opening would have been recorded nowhere; one after is undone alone.
-  component->amount->set_typed_value(70.f, false);
+  drag(20.f);
+  drag(30.f);
+  view->close_editor();
+  component->amount->set_typed_value(10.f, false);
+
+  ASSERT_TRUE(view->open_editor(make_window()));
   component->undo();
-  EXPECT_FLOAT_EQ(component->amount->get_typed_value(), 70.f);  // nothing to undo
-  EXPECT_TRUE(component->revert_to_snapshot());
+  EXPECT_FLOAT_EQ(component->amount->get_typed_value(), 10.f);  // nothing of the old session
+  component->go_to_undo_step(1);
   EXPECT_FLOAT_EQ(component->amount->get_typed_value(), 10.f);
+  drag(70.f);
+  EXPECT_TRUE(component->revert_to_snapshot());
+  EXPECT_FLOAT_EQ(component->amount->get_typed_value(), 10.f);  // the values at opening
+}
+
+// The controls learn their values when the editor opens; that is no host change.
+TEST_F(editor_view, opening_refreshes_every_parameter_as_not_from_the_host) {
+  struct building_view : cview_v1 {
+    using cview_v1::cview_v1;
+    void build_ui() override { add_listener(&controls); }
+    counting_listener controls;
+  };
+  auto v = std::make_shared<building_view>(component);
+  component->set_view(v);
+  ASSERT_TRUE(v->open_editor(make_window()));
+  std::vector<std::pair<std::string, bool>> expected;
+  for (int32_t i = 0; i < component->get_parameter_count(); ++i)
+    expected.emplace_back(component->get_parameter(i)->get_name(), false);
+  EXPECT_EQ(v->controls.heard, expected);
 }
 
 TEST_F(editor_view, listeners_hear_changes_only_while_open_and_once_each) {
@@ -217,6 +255,7 @@ TEST_F(editor_view, answers_its_own_interface_name) {
   EXPECT_EQ(out, static_cast<void*>(view.get()));
   EXPECT_FALSE(view->query_interface("ccomponent_v1", &out));
   EXPECT_EQ(out, nullptr);
+  EXPECT_FALSE(view->query_interface("cview_v1", nullptr));  // nowhere to answer
 }
 
 TEST_F(editor_view, destruction_destroys_a_live_window) {

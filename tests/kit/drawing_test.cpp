@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string>
 
 #include "kit_fixture.h"
 
@@ -82,6 +84,13 @@ TEST(drawing, lines_rounded_rectangles_and_strokes) {
   EXPECT_TRUE(near(pixel(b, 20, 37), {0, 0, 0, 0}));
 }
 
+// A file name of this process's own: tests run in parallel processes, and one that removes a
+// shared name would pull the file from under another's reader.
+std::filesystem::path own_temp_file(const std::string& stem) {
+  std::random_device rd;
+  return std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(rd()) + std::to_string(rd()) + ".png");
+}
+
 // An 8 x 8 bitmap of four 4 x 4 quadrants, as a PNG resource named "quad.png".
 class bitmaps : public ::testing::Test {
  protected:
@@ -95,7 +104,7 @@ class bitmaps : public ::testing::Test {
         access->setColor(quadrant(x / 4, y / 4));
       }
     access = nullptr;
-    const auto path = std::filesystem::temp_directory_path() / "lx_kit_quad.png";
+    const auto path = own_temp_file("lx_kit_quad");
     ASSERT_TRUE(b.getPlatformBitmap()->savePNG(path.string()));
     std::ifstream in(path, std::ios::binary);
     png.assign(std::istreambuf_iterator<char>(in), {});
@@ -155,7 +164,7 @@ TEST_F(bitmaps, a_scale_two_bitmap_draws_at_half_its_pixel_size) {
 TEST_F(bitmaps, a_rendered_view_saves_as_png_and_reads_back) {
   solid_view v(CRect(0, 0, 6, 3), CColor(10, 200, 30, 255));
   auto rendered = renderView(&v);
-  const auto path = std::filesystem::temp_directory_path() / "lx_kit_render.png";
+  const auto path = own_temp_file("lx_kit_render");
   ASSERT_TRUE(rendered->getPlatformBitmap()->savePNG(path.string()));
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});

@@ -147,13 +147,14 @@ TEST_F(framed, tooltips_show_after_the_delay_and_go_with_the_mouse) {
   frame->idle();
   EXPECT_EQ(frame->getShownTooltip(), "");  // long before 4000 ms
 
-  frame->enableTooltips(true, 20);
+  // Delays long enough that a busy machine cannot stall past one between two calls.
+  frame->enableTooltips(true, 300);
   CPoint q(120, 10), r(11, 10);
   frame->onMouseMoved(q, 0);
   frame->onMouseMoved(r, 0);  // entering again starts the delay again
   frame->idle();
   EXPECT_EQ(frame->getShownTooltip(), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   frame->idle();
   EXPECT_EQ(frame->getShownTooltip(), "Reset");
   // The tip is drawn below the mouse, over the views.
@@ -164,9 +165,9 @@ TEST_F(framed, tooltips_show_after_the_delay_and_go_with_the_mouse) {
   EXPECT_EQ(frame->getShownTooltip(), "");
   EXPECT_EQ(window_pixel(handle, 20, 35), 0xFFFF0000u);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   frame->onMouseMoved(q, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   frame->idle();
   EXPECT_EQ(frame->getShownTooltip(), "");  // a view without a tooltip shows none
 }
@@ -192,15 +193,15 @@ TEST(timer, fires_on_its_thread_from_the_frames_idle) {
     int ticks = 0;
   };
   auto t = makeOwned<target>();
-  auto timer = makeOwned<CVSTGUITimer>(t.get(), 5);
+  auto timer = makeOwned<CVSTGUITimer>(t.get(), 300);  // long enough not to fall due on a busy machine
   EXPECT_EQ(CVSTGUITimer::fireDueTimers(), 0);  // not due yet
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   std::thread([] { EXPECT_EQ(CVSTGUITimer::fireDueTimers(), 0); }).join();  // another thread has none
   CFrame frame(CRect(0, 0, 1, 1));
   frame.idle();
   EXPECT_EQ(t->ticks, 1);
   timer->stop();
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   frame.idle();
   EXPECT_EQ(t->ticks, 1);
 

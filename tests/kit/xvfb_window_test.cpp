@@ -57,7 +57,7 @@ TEST(xvfb, a_plain_view_frame_shows_in_a_real_window) {
     return true;
   };
   // The editor loop: pump, then draw what is dirty (an expose may ask for more).
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // generous: a loaded machine is slow
   do {
     view->idle();
     frame->idle();
@@ -72,7 +72,7 @@ TEST(xvfb, a_plain_view_frame_shows_in_a_real_window) {
 
   // The close button: the window goes at the next pump and the editor loop ends.
   layer.send_close_request(w->frame_parent);
-  const auto close_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto close_by = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // generous: a loaded machine is slow
   while (view->is_open() && std::chrono::steady_clock::now() < close_by) {
     view->idle();
     frame->idle();

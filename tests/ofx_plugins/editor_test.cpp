@@ -145,6 +145,7 @@ std::shared_ptr<iview_v1> editor_probe::create_view() {
 
 class OfxEditor : public ::testing::Test {
  protected:
+  explicit OfxEditor(host_options options = {}) : host(std::move(options)) {}
   static void SetUpTestSuite() { native::use_headless_layer(); }
   void SetUp() override {
     ASSERT_STREQ(native::get_window_layer().name(), "headless");
@@ -449,6 +450,8 @@ TEST_F(OfxEditor, NoSourceOrNoViewOpensNoEditor) {
     e->find_clip("Source")->image->fill(0.5f, 0.5f, 0.5f, 1.0f);
     EXPECT_EQ(open_and_render(e, {0, 0, 40, 30}), kOfxStatOK);
     EXPECT_TRUE(logged("No view window handle."));
+    // Nothing was edited, so nothing is written: the host would count the project changed.
+    EXPECT_EQ(e->find_param(ofx_state_param_name)->writes, 0);
     EXPECT_NEAR(e->find_clip("Output")->image->get(1, 1, 0), 128.0f / 255.0f, 1e-4f);
     EXPECT_FALSE(ofx_registry().find(e->props->get_pointer(kOfxPropInstanceData)).data->open_gui_requested.load());
     EXPECT_EQ(host.destroy(e), kOfxStatOK);
@@ -467,6 +470,101 @@ TEST_F(OfxEditor, ProductViewOpensShowsAPreviewAndCloses) {
   EXPECT_TRUE(logged("GUI window: begin modal."));
   ASSERT_TRUE(probe->get_view());
   EXPECT_FALSE(probe->get_view()->is_open());
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
+// A host that follows the standard strictly refuses every parameter write during a render,
+// so the editor's write-back there fails. The instance still shows the edit, the writes go
+// out when the host syncs before saving (a keyframed parameter gets its key at the time of
+// the edit), and the saved project reopens to the same frame.
+class OfxStrictEditor : public OfxEditor {
+ protected:
+  static host_options strict() {
+    host_options o;
+    o.strict = true;
+    return o;
+  }
+  OfxStrictEditor() : OfxEditor(strict()) {}
+};
+
+TEST_F(OfxStrictEditor, EditsRefusedDuringRenderAreSavedWithTheProject) {
+  for (const bool keyed : {false, true}) {
+    SCOPED_TRACE(keyed ? "keyframed" : "not keyframed");
+    auto e = make_instance();
+    auto luminance = e->find_param("Global Luminance");
+    if (keyed) luminance->keys[0.0] = luminance->value;
+    const std::string state_before = e->find_param(ofx_state_param_name)->text;
+    bool changed = false;
+    probe->script = [&](scripted_view& v, int) {
+      std::lock_guard<std::mutex> lock(probe->mutex);
+      if (!changed && !probe->previews.empty()) {
+        changed = true;
+        v.change("Global Luminance", 40.0f);
+      } else if (changed && probe->previews.back().top_left.r != probe->previews.front().top_left.r) {
+        v.user_close();
+      }
+    };
+    const double time = 5.0;
+    ASSERT_EQ(host.instance_changed(e, ofx_open_gui_name), kOfxStatOK);
+    ASSERT_EQ(host.render(e, time, {0, 0, 40, 30}), kOfxStatOK);
+    ASSERT_TRUE(changed);
+    EXPECT_GT(e->writes_refused, 0);
+    EXPECT_EQ(luminance->writes, 0);
+    // Later renders keep the edited look; the host's stale value is not read over it.
+    const auto shown = *e->find_clip("Output")->image;
+    ASSERT_EQ(host.render(e, time, {0, 0, 40, 30}), kOfxStatOK);
+    EXPECT_EQ(e->find_clip("Output")->image->storage, shown.storage);
+
+    const saved_project project = host.save(e);
+    if (keyed) {
+      ASSERT_EQ(luminance->keys.count(time), 1u);
+      EXPECT_EQ(luminance->keys.at(time), std::vector<double>{40.0});
+      EXPECT_EQ(luminance->writes_at_time, 1);
+    } else {
+      EXPECT_EQ(luminance->value, std::vector<double>{40.0});
+    }
+    EXPECT_NE(e->find_param(ofx_state_param_name)->text, state_before);
+    // Written once: a second sync has nothing left to send.
+    const int writes = luminance->writes;
+    EXPECT_EQ(host.sync_private_data(e), kOfxStatReplyDefault);
+    EXPECT_EQ(luminance->writes, writes);
+
+    auto reopened = host.restore(project);
+    ASSERT_TRUE(reopened);
+    reopened->find_clip("Source")->image = e->find_clip("Source")->image;
+    reopened->find_clip("Output")->image = image_buffer::make(kOfxBitDepthFloat, {0, 0, 40, 30});
+    ASSERT_EQ(host.render(reopened, time, {0, 0, 40, 30}), kOfxStatOK);
+    EXPECT_EQ(reopened->find_clip("Output")->image->storage, shown.storage);
+    EXPECT_EQ(host.destroy(reopened), kOfxStatOK);
+    EXPECT_EQ(host.destroy(e), kOfxStatOK);
+  }
+}
+
+// Main-thread actions that may write (instance changed, sync private data) arrive while the
+// editor runs inside a render and edits values: they touch nothing the session is changing,
+// and the session's last value is what the host saves.
+TEST_F(OfxStrictEditor, MainThreadActionsDuringASessionLeaveItsEditsIntact) {
+  auto e = make_instance();
+  std::atomic<bool> session_over{false};
+  probe->script = [&](scripted_view& v, int n) {
+    if (n <= 200) v.change("Global Luminance", 10.0f + static_cast<float>(n % 50));
+    if (n == 200) v.user_close();
+  };
+  ASSERT_EQ(host.instance_changed(e, ofx_open_gui_name), kOfxStatOK);
+  std::thread render([&] {
+    EXPECT_EQ(host.render(e, 0.0, {0, 0, 40, 30}), kOfxStatOK);
+    session_over = true;
+  });
+  int actions = 0;
+  while (!session_over.load()) {
+    EXPECT_EQ(host.instance_changed(e, "Master Chroma"), kOfxStatOK);
+    EXPECT_EQ(host.sync_private_data(e), kOfxStatReplyDefault);
+    ++actions;
+  }
+  render.join();
+  EXPECT_GT(actions, 0);
+  host.save(e);
+  EXPECT_EQ(e->find_param("Global Luminance")->value, std::vector<double>{10.0 + 200 % 50});
   EXPECT_EQ(host.destroy(e), kOfxStatOK);
 }
 

@@ -1,6 +1,14 @@
 #include "fixture.h"
 
+#include <cstdlib>
+
 namespace lx1::sim {
+namespace {
+
+// These tests read the bundle's diagnostics, which it writes only when asked to.
+const bool diagnostics_on = [] { return setenv("VELVANE_LOG", "1", 0) == 0; }();
+
+}  // namespace
 
 void ofx_test::SetUp() {
   ASSERT_TRUE(host.open(built_plugin_path())) << host.error();

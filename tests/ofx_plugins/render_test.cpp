@@ -1,4 +1,5 @@
 // The render action: geometry, depths, missing images, failures and exceptions.
+#include <climits>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -89,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         geometry_case{"byte_to_byte", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthByte, kOfxBitDepthByte},
         geometry_case{
             "short_to_short", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthShort, kOfxBitDepthShort, 6, true},
-        geometry_case{"float_to_byte", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthFloat, kOfxBitDepthByte}),
+        geometry_case{"float_to_byte", {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3}, kOfxBitDepthFloat, kOfxBitDepthByte},
+        // Wider and taller than an int can count: sizes are worked out in 64 bits.
+        geometry_case{"window_of_every_int", {0, 0, 4, 3}, {-1, -1, 3, 2}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class OfxRender : public ofx_test {
@@ -199,8 +202,63 @@ TEST_F(OfxRender, UnusableImagesFail) {
   e->find_clip("Output")->image->row_bytes = 8;
   EXPECT_EQ(render(), kOfxStatFailed);
   EXPECT_TRUE(output_untouched());
+  // Row bytes that are not a whole number of samples would misalign every float after the
+  // first row.
   e->find_clip("Output")->image->row_bytes = 4 * 16;
+  for (const ptrdiff_t skew : {1, 2, 6}) {
+    auto& out = *e->find_clip("Output")->image;
+    out.row_bytes = 4 * 16 + skew;
+    EXPECT_EQ(render(), kOfxStatFailed) << skew;
+    out.row_bytes = 4 * 16;
+    EXPECT_TRUE(output_untouched());
+  }
   EXPECT_EQ(render(), kOfxStatOK);
+}
+
+// Premultiplied footage is divided by alpha before grading and multiplied again after, so a
+// half-transparent pixel gets the same colour as an opaque one. Opaque pixels come out as
+// from unpremultiplied footage; where alpha is 0 the source is kept.
+TEST_F(OfxRender, PremultipliedSourceIsGradedWithoutItsAlpha) {
+  // A grading far from a plain scale, under which premultiplying would not commute.
+  set_host_value(e, "Global Luminance", {40.0});
+  set_host_value(e, "Master Hue", {40.0});
+  set_host_value(e, "Master Chroma", {30.0});
+  auto& src = *e->find_clip("Source")->image;
+  src.premultiplication = kOfxImagePreMultiplied;
+  const float alphas[4] = {1.0f, 0.5f, 0.25f, 0.0f};
+  const float colour[3] = {0.8f, 0.3f, 0.55f};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const float a = alphas[x];
+      for (int c = 0; c < 3; ++c) src.set(x, y, c, colour[c] * a * (y == 2 ? 0.0f : 1.0f));
+      src.set(x, y, 3, a);
+    }
+  ASSERT_EQ(render(), kOfxStatOK);
+  auto probe = make_probe(host);
+  ASSERT_TRUE(probe);
+  copy_values(*e, *probe);
+  const auto opaque = grade(*probe, colour[0], colour[1], colour[2], 1.0f);
+  const auto& out = *e->find_clip("Output")->image;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+      const float a = alphas[x];
+      if (a == 0.0f) {
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(out.get(x, y, c), src.get(x, y, c));
+        continue;
+      }
+      const auto want = grade(*probe, src.get(x, y, 0) / a, src.get(x, y, 1) / a, src.get(x, y, 2) / a, a);
+      for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(out.get(x, y, c), want[size_t(c)] * a) << "channel " << c;
+      EXPECT_EQ(out.get(x, y, 3), a);
+      // The colour, with the alpha taken out again, is the opaque pixel's.
+      if (y == 2) continue;
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(out.get(x, y, c) / a, opaque[size_t(c)], 1e-5f) << "channel " << c;
+    }
+  // Opaque premultiplied pixels equal the same pixels marked unpremultiplied, bit for bit.
+  const float first = out.get(0, 0, 0);
+  src.premultiplication = kOfxImageUnPreMultiplied;
+  ASSERT_EQ(render(), kOfxStatOK);
+  EXPECT_EQ(out.get(0, 0, 0), first);
 }
 
 // Whatever a host callback throws, the action ends with an error status and the images

@@ -106,6 +106,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, OfxState,
                                                         return t;
                                                       },
                                                       false},
+                                           // libsodium alone reads 0x80-0xFF as '/'.
+                                           state_case{"high_byte",
+                                                      [](auto b) {
+                                                        auto t = base64(b);
+                                                        t[10] = '\x80';
+                                                        return t;
+                                                      },
+                                                      false},
                                            state_case{"line_break",
                                                       [](auto b) {
                                                         auto t = base64(b);

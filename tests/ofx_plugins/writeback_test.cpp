@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "lx1/log.h"
 #include "ofx_globals.h"
 #include "ofx_host_interface.h"
 #include "ofx_sim_host.h"
@@ -14,6 +15,7 @@ extern "C" OfxPlugin* OfxGetPlugin(int nth);
 namespace lx1::sim {
 namespace {
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -73,15 +75,56 @@ TEST_F(OfxWriteBack, KeyframedParametersGetAKey) {
 TEST_F(OfxWriteBack, RefusedWriteIsLoggedAndRetried) {
   change_in_component("Master Hue", 77.0f);
   host.inject("paramSetValue/Master Hue", kOfxStatFailed, 1);
-  ::testing::internal::CaptureStderr();
+  std::vector<std::string> logged;
+  diagnostics_sink previous = set_diagnostics_sink([&](std::string_view line) { logged.emplace_back(line); });
   ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("refused the value of \"Master Hue\""));
+  set_diagnostics_sink(std::move(previous));
+  EXPECT_THAT(logged, Contains(HasSubstr("refused the value of \"Master Hue\"")));
   auto p = e->find_param("Master Hue");
   EXPECT_NE(p->value, std::vector<double>{77.0});
   // The next render neither reads the host's older value over it nor forgets it.
   ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
   EXPECT_EQ(p->value, std::vector<double>{77.0});
   EXPECT_EQ(component->find_parameter("Master Hue")->get_value().value_f(), 77.0f);
+}
+
+// Only the Base64 alphabet decodes; the library's decoder alone takes 0x80-0xFF for '/'.
+TEST(OfxStateText, BytesOutsideTheAlphabetAreRefused) {
+  struct row {
+    std::string text;
+    bool accepted;
+  };
+  for (const row& r : {row{"////", true}, row{"\x80\x80\x80\x80", false}, row{"AAA\xff", false},
+                       row{std::string("\0\x80\x80\x80", 4), false}, row{"QUJD", true}}) {
+    std::vector<uint8_t> out{1, 2, 3};
+    EXPECT_EQ(decode_state(r.text, out), r.accepted) << r.text;
+    if (!r.accepted) {
+      EXPECT_TRUE(out.empty());
+    }
+  }
+}
+
+// A strict host refuses writes during renders: the component's own change waits, is not
+// read over, and goes out at the next instance change; a user edit of the same parameter in
+// the host meanwhile wins over it.
+TEST_F(OfxWriteBack, RefusedWritesGoOutWhenTheHostAllowsThem) {
+  for (const bool user_edit : {false, true}) {
+    SCOPED_TRACE(user_edit ? "user edits the parameter first" : "another parameter changes");
+    const float mine = user_edit ? 66.0f : 77.0f;
+    change_in_component("Master Hue", mine);
+    host.inject("paramSetValue/Master Hue", kOfxStatFailed);
+    ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
+    ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
+    auto p = e->find_param("Master Hue");
+    EXPECT_NE(p->value, std::vector<double>{mine});
+    EXPECT_EQ(component->find_parameter("Master Hue")->get_value().value_f(), mine);
+    host.clear_injections();
+    if (user_edit) p->value = {12.0};
+    ASSERT_EQ(host.instance_changed(e, user_edit ? "Master Hue" : "Master Chroma"), kOfxStatOK);
+    EXPECT_EQ(p->value, std::vector<double>{user_edit ? 12.0 : double(mine)});
+    ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
+    EXPECT_EQ(component->find_parameter("Master Hue")->get_value().value_f(), user_edit ? 12.0f : mine);
+  }
 }
 
 // The state parameter's text restores every value in another instance's component.

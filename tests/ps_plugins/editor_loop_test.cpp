@@ -32,8 +32,8 @@ class fake_view : public iview_v1 {
   }
   view_size preferred_size() override { return {320, 200}; }
   bool open_editor(std::shared_ptr<window>) override {
-    open_ = true;
-    return true;
+    open_ = opens;
+    return opens;
   }
   void close_editor() override {
     open_ = false;
@@ -59,6 +59,7 @@ class fake_view : public iview_v1 {
 
   int idles = 0, closes = 0;
   int edit_at = 2, cancel_at = -1, close_at = 5;
+  bool opens = true;
 
  private:
   std::weak_ptr<icomponent_v1> owner_;
@@ -73,6 +74,7 @@ class fake_component : public ccomponent_v1 {
   std::shared_ptr<iview_v1> create_view() override {
     view = std::make_shared<fake_view>(weak_from_this());
     view->cancel_at = cancel_at;
+    view->opens = view_opens;
     view_ = view;
     return view;
   }
@@ -83,6 +85,7 @@ class fake_component : public ccomponent_v1 {
 
   std::shared_ptr<fake_view> view;
   int cancel_at = -1;
+  bool view_opens = true;
   int setups = 0;
 };
 
@@ -130,6 +133,17 @@ TEST_F(editor_loop, PreviewsOnceThenOnlyAfterAnEdit) {
   EXPECT_EQ(component->setups, 2);  // the opening preview and the one after the edit
   EXPECT_EQ(host->input_image()->width, 4u);
   EXPECT_FALSE(host->take_cancel_flag());
+}
+
+// An editor that cannot open fails the run: grading the document with settings the user
+// never saw would report success for a run the user could not steer.
+TEST_F(editor_loop, AnEditorThatCannotOpenFailsTheRun) {
+  component->view_opens = false;
+  EXPECT_FALSE(ps_editor_session(globals, *component, *host));
+  EXPECT_EQ(result, ps::err::nil_handle);
+  ASSERT_TRUE(component->view);
+  EXPECT_EQ(component->view->idles, 0);
+  EXPECT_EQ(component->setups, 0);  // nothing previewed or graded
 }
 
 TEST_F(editor_loop, CancelRaisesTheFlagTheStartTurnsIntoUserCancelled) {

@@ -30,7 +30,7 @@ TEST_F(ps_test, ClosingTheEditorWindowGradesWithItsSettings) {
   EXPECT_EQ(host.editor_passes, 3);  // the loop ends with the window
   auto probe = make_probe(host);
   tint(*probe, 40.0f);
-  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+  expect_grading(host.document, *probe, original);
   EXPECT_EQ(registry_state(), probe->save_state());
 }
 

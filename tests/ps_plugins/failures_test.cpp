@@ -89,13 +89,35 @@ TEST_F(ps_test, RecoversAfterAFailedRun) {
   const ps_document original = host.document;
   ASSERT_EQ(host.run().result, 0);
   auto probe = make_probe(host);
-  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+  expect_grading(host.document, *probe, original);
 }
 
-TEST_F(ps_test, DocumentWithoutTargetChannelsIsLeftAlone) {
-  host.document = make_document(4, 4, 8);
-  host.document.channels.clear();
-  EXPECT_EQ(host.run().result, 0);
+// A run that could only do nothing is refused, reads and writes nothing, and does not open
+// the editor on it.
+TEST_F(ps_test, DocumentsTheFilterCannotGradeAreRefused) {
+  struct refused_case {
+    const char* name;
+    std::function<void(ps_document&)> make;
+  };
+  const refused_case cases[] = {
+      {"no target channels", [](ps_document& d) { d.channels.clear(); }},
+      {"0 x 0", [](ps_document& d) { d = ps_document::make(0, 0, 8); }},
+      {"16-bit Lab (mode 9)", [](ps_document& d) { d = make_document(4, 4, 16), d.mode = 9; }},
+      {"8-bit CMYK (mode 4)", [](ps_document& d) { d.mode = 4; }},
+  };
+  for (const auto& c : cases) {
+    for (bool dialog : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dialog ? " with the dialog" : ""));
+      host.document = make_document(4, 4, 8);
+      c.make(host.document);
+      const ps_document before = host.document;
+      const int passes = host.editor_passes;
+      EXPECT_EQ(host.run({.parameters_selector = dialog}).result, ps::err::host_insufficient);
+      EXPECT_EQ(host.document.channels, before.channels);
+      EXPECT_EQ(host.editor_passes, passes);
+      for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(host.writes_of(ch), 0);
+    }
+  }
 }
 
 }  // namespace

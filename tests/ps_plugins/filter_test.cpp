@@ -1,5 +1,7 @@
 // The filter as Photoshop loads and runs it: its resources, the selectors, and the grading
 // of 8- and 16-bit documents with and without a selection.
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "fixture.h"
@@ -12,11 +14,63 @@ using ::testing::Pair;
 
 std::string text_of(const std::vector<uint8_t>& data) { return std::string(data.begin(), data.end()); }
 
+// The list written out by hand: the header, then per property "8BIM" and the key as
+// little-endian numbers, id 0, the length, the data, zero bytes up to a multiple of 4.
+class written_list {
+ public:
+  written_list& raw(std::initializer_list<int> b) {
+    for (int v : b) bytes_.push_back(uint8_t(v));
+    return *this;
+  }
+  written_list& text(const std::string& s) {
+    bytes_.insert(bytes_.end(), s.begin(), s.end());
+    return *this;
+  }
+  written_list& property(const char (&key)[5], int length) {
+    pad();
+    return raw({'M', 'I', 'B', '8', key[3], key[2], key[1], key[0], 0, 0, 0, 0, length, 0, 0, 0});
+  }
+  const std::vector<uint8_t>& bytes() {
+    pad();
+    return bytes_;
+  }
+
+ private:
+  void pad() {
+    while (bytes_.size() > 10 && (bytes_.size() - 10) % 4) bytes_.push_back(0);
+  }
+  std::vector<uint8_t> bytes_;
+};
+
+TEST_F(ps_test, PropertyListHasTheWindowsLayoutByteForByte) {
+  written_list want;
+  want.raw({0x01, 0x00, 0, 0, 0, 0, 0x0c, 0, 0, 0});  // header word 1, list version 0, 12 properties
+  want.property("kind", 4).raw({'M', 'F', 'B', '8'});
+  want.property("name", 12).raw({10}).text("Velvane...");
+  want.property("catg", 12).raw({8}).text("Lumentra");
+  want.property("vers", 4).raw({0x00, 0x00, 0x04, 0x00});
+  want.property("cmpt", 12).raw({0x02, 0x00, 0x16, 0x00}).text("Velvane").raw({0});
+  want.property("8664", 12).text("PluginMain").raw({0});
+  want.property("hstm", 52).raw({0, 0, 0, 0, 's', 'p', 'x', 'l', 's', 'p', 'x', 'l', 0x80, 0x3e});
+  want.text("5B1E3A90-C27D-4E8F-A351-D9E04B6C1F23").raw({0});
+  want.property("mode", 2).raw({0x10, 0x00});
+  want.property("enbl", 44).raw({40}).text("in (PSHOP_ImageMode, RGBMode, RGB48Mode)");
+  want.property("flly", 4).raw({0x80, 0, 0, 0});
+  want.property("wnsc", 4).raw({1, 0, 0, 0});
+  want.property("fici", 28);
+  for (int flags : {0x07, 0x0F, 0x0F, 0x07, 0x0F, 0x07, 0x0F}) want.raw({4, 4, flags, 0});
+  auto resource = reinterpret_cast<ps::plugin_resource_proc>(host.symbol(ps::plugin_resource_export));
+  ASSERT_TRUE(resource);
+  uint32_t size = 0;
+  const uint8_t* data = resource("PIPL", ps::pipl_resource_id, &size);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(std::vector<uint8_t>(data, data + size), want.bytes());
+}
+
 TEST_F(ps_test, PropertyListDescribesAnRgbFilterWithItsEntryPoint) {
   std::vector<std::string> keys;
   for (const auto& p : host.pipl()) {
     EXPECT_EQ(p.vendor, code("8BIM"));
-    EXPECT_EQ(p.data.size() % 4, 0u);
     std::string k;
     for (int i = 3; i >= 0; --i) k.push_back(char((p.key >> (8 * i)) & 0xFF));
     keys.push_back(k);
@@ -71,8 +125,7 @@ TEST_P(grading, RunWritesTransformedColours) {
   const ps_outcome out = host.run();
   ASSERT_EQ(out.result, 0);
   EXPECT_TRUE(out.finished);
-  const ps_document want = expected_grading(*probe, original);
-  EXPECT_EQ(host.document.channels, want.channels);
+  expect_grading(host.document, *probe, original);
   EXPECT_NE(host.document.channels, original.channels);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(host.writes_of(c), 1);
 }
@@ -89,11 +142,90 @@ TEST_P(grading, SelectionBlendsAndLeavesUnselectedPixelsUnchanged) {
   ASSERT_EQ(host.run().result, 0);
   EXPECT_EQ(host.scaled_selection_reads(), 1);
   auto probe = make_probe(host);
-  const ps_document want = expected_grading(*probe, original);
-  EXPECT_EQ(host.document.channels, want.channels);
-  if (GetParam() == 8) {
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(host.document.at(c, 5, 0), original.channels[size_t(c)][5]);
+  expect_grading(host.document, *probe, original);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(host.document.at(c, 5, 0), original.channels[size_t(c)][5]);
+}
+
+// Every 16-bit sample 0 ... 32768 (and every 8-bit one) in each channel comes back as it was
+// when "Global Bypass" is on, or where the selection leaves the pixel out, selections of
+// either depth.
+struct identity_case {
+  const char* name;
+  int32_t depth;
+  bool bypass;
+  int32_t selection_depth;  // 0: no selection
+};
+
+class identity : public ps_test, public ::testing::WithParamInterface<identity_case> {};
+
+TEST_P(identity, UntouchedSamplesComeBackExactly) {
+  const identity_case& c = GetParam();
+  const int32_t white = c.depth == 16 ? 32768 : 255;
+  ps_document original = ps_document::make(256, (white + 256) / 256, c.depth);
+  const size_t n = size_t(original.width) * size_t(original.height);
+  for (size_t i = 0; i < n; ++i) {
+    const auto v = uint16_t(std::min<size_t>(i, size_t(white)));
+    original.channels[0][i] = v;
+    original.channels[1][i] = uint16_t(white - v);
+    original.channels[2][i] = uint16_t((i * 7) % size_t(white + 1));
   }
+  if (c.selection_depth) {
+    original.has_selection = true;
+    original.selection_depth = c.selection_depth;
+    // Bypassed, half the pixels are selected; graded, none but the first, which must change.
+    const uint16_t full = c.selection_depth == 16 ? 32768 : 255;
+    original.selection.assign(n, 0);
+    for (size_t i = 0; i < n; ++i)
+      if (c.bypass ? i % 2 == 1 : i == 0) original.selection[i] = i % 4 == 1 ? full / 2 : full;
+  }
+  auto probe = make_probe(host);
+  if (c.bypass) {
+    const auto p = probe->find_parameter(std::string("Global Bypass"));
+    ASSERT_TRUE(p);
+    value_record r = p->get_value();
+    r.set_value_b(true);
+    p->set_value(r, true);
+  }
+  set_value(*probe, "Global Luminance", 50.0f);  // a visible grading when not bypassed
+  set_registry_state(probe->save_state());
+  host.document = original;
+  ASSERT_EQ(host.run().result, 0);
+  size_t changed = 0;
+  for (int ch = 0; ch < 3; ++ch)
+    for (size_t i = 0; i < n; ++i) changed += host.document.channels[size_t(ch)][i] != original.channels[size_t(ch)][i];
+  if (c.bypass) {
+    EXPECT_EQ(changed, 0u);
+  } else {
+    // Only the one selected pixel moved; the others are the exhaustive set.
+    EXPECT_GT(changed, 0u);
+    EXPECT_LE(changed, 3u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    documents, identity,
+    ::testing::Values(identity_case{"bypass16", 16, true, 0}, identity_case{"bypass16_selection16", 16, true, 16},
+                      identity_case{"bypass16_selection8", 16, true, 8}, identity_case{"bypass8", 8, true, 0},
+                      identity_case{"bypass8_selection16", 8, true, 16},
+                      identity_case{"unselected16_selection16", 16, false, 16},
+                      identity_case{"unselected16_selection8", 16, false, 8},
+                      identity_case{"unselected8_selection16", 8, false, 16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A 16-bit selection weighs its pixels by sample over 32768.
+TEST_F(ps_test, SixteenBitSelectionBlendsByItsWeights) {
+  ps_document original = make_document(12, 6, 16, 11);
+  original.has_selection = true;
+  original.selection_depth = 16;
+  original.selection.assign(72, 0);
+  for (size_t i = 0; i < 72; ++i) original.selection[i] = uint16_t((i * 5461) % 32769);
+  auto probe = make_probe(host);
+  set_value(*probe, "Master Hue", 120.0f);
+  set_value(*probe, "Master Chroma", 70.0f);
+  set_registry_state(probe->save_state());
+  host.document = original;
+  ASSERT_EQ(host.run().result, 0);
+  expect_grading(host.document, *probe, original);
 }
 
 INSTANTIATE_TEST_SUITE_P(depths, grading, ::testing::Values(8, 16));

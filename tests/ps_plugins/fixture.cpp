@@ -1,6 +1,10 @@
 #include "fixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "lx1/host.h"
 #include "lx1/parameter.h"
@@ -75,31 +79,41 @@ void set_value(icomponent_v1& probe, const std::string& name, float v) {
 ps_document expected_grading(icomponent_v1& probe, const ps_document& original) {
   probe.handle_event(host_event(event_render_setup, invalid_id));
   ps_document out = original;
-  const bool deep = original.depth == 16;
-  auto value = [&](uint32_t s) { return deep ? float(int32_t(s) * 10 - 5) / 327675.0f : float(s) / 255.0f; };
-  auto sample = [&](float v) -> uint16_t {
-    float s = deep ? (v * 327675.0f + 5.0f) * 0.1f : v * 255.0f;
-    const float top = deep ? 32768.0f : 255.0f;
-    if (!(s > 0.0f)) s = 0.0f;
-    if (s > top) s = top;
-    return uint16_t(s);
-  };
+  const double white = original.depth == 16 ? 32768.0 : 255.0;
+  const double selection_white = original.selection_depth == 16 ? 32768.0 : 255.0;
   for (int32_t y = 0; y < original.height; ++y)
     for (int32_t x = 0; x < original.width; ++x) {
-      const float mw = original.has_selection
-                           ? float(original.selection[size_t(y) * size_t(original.width) + size_t(x)]) / 255.0f
-                           : 1.0f;
-      ps_document& o = out;
-      float4 in{mw, value(original.channels[0][size_t(y) * size_t(original.width) + size_t(x)]),
-                value(original.channels[1][size_t(y) * size_t(original.width) + size_t(x)]),
-                value(original.channels[2][size_t(y) * size_t(original.width) + size_t(x)])};
-      float4 g;
-      probe.transform_color(x, y, in, g);
-      o.at(0, x, y) = sample((g.r - in.r) * mw + in.r);
-      o.at(1, x, y) = sample((g.g - in.g) * mw + in.g);
-      o.at(2, x, y) = sample((g.b - in.b) * mw + in.b);
+      const size_t at = size_t(y) * size_t(original.width) + size_t(x);
+      const double weight = original.has_selection ? original.selection[at] / selection_white : 1.0;
+      double in[3];
+      for (int c = 0; c < 3; ++c) in[c] = original.channels[size_t(c)][at] / white;
+      float4 graded;
+      probe.transform_color(x, y, float4{float(weight), float(in[0]), float(in[1]), float(in[2])}, graded);
+      const double g[3] = {graded.r, graded.g, graded.b};
+      for (int c = 0; c < 3; ++c) {
+        const double v = std::clamp((g[c] - in[c]) * weight + in[c], 0.0, 1.0);
+        out.at(c, x, y) = uint16_t(std::lround(v * white));
+      }
     }
   return out;
+}
+
+void expect_grading(const ps_document& got, icomponent_v1& probe, const ps_document& original) {
+  ASSERT_EQ(got.channels.size(), original.channels.size());
+  const ps_document want = expected_grading(probe, original);
+  const int32_t tolerance = original.depth == 16 ? 2 : 1;
+  size_t off = 0, moved = 0;
+  std::string first;
+  for (int c = 0; c < 3; ++c)
+    for (size_t i = 0; i < want.channels[size_t(c)].size(); ++i) {
+      const int32_t g = got.channels[size_t(c)][i], w = want.channels[size_t(c)][i];
+      if (std::abs(g - w) > tolerance && off++ == 0)
+        first = "channel " + std::to_string(c) + " sample " + std::to_string(i) + ": " + std::to_string(g) +
+                " for " + std::to_string(w);
+      if (original.has_selection && original.selection[i] == 0 && g != original.channels[size_t(c)][i]) ++moved;
+    }
+  EXPECT_EQ(off, 0u) << first;
+  EXPECT_EQ(moved, 0u) << "unselected samples changed";
 }
 
 }  // namespace lx1::sim

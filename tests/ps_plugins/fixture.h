@@ -37,8 +37,14 @@ std::shared_ptr<icomponent_v1> make_probe(ps_host& host);
 void set_value(icomponent_v1& probe, const std::string& name, float v);
 
 // What the filter must write for the original document graded by the probe's settings, each
-// pixel blended with its selection weight.
+// pixel blended with its selection weight. Worked out from the document's own scale (a sample
+// over white, 255 or 32768, rounded back), not from the filter's conversions, so a sample may
+// differ from the filter's by the rounding of those: see expect_grading.
 ps_document expected_grading(icomponent_v1& probe, const ps_document& original);
+// The document holds the grading of `original` by the probe's settings: every sample within
+// one level of the expected one (two at 16 bits, where the filter's samples sit half a level
+// off the nominal scale), and every pixel outside the selection exactly as it was.
+void expect_grading(const ps_document& got, icomponent_v1& probe, const ps_document& original);
 
 // The descriptor item under a key; nullptr when there is none.
 const ps_item* find_item(const ps_descriptor& d, const std::string& key);

@@ -45,7 +45,7 @@ TEST_F(ps_test, LastSettingsAreKeptInTheRegistryAndSurviveARestart) {
   auto probe = make_probe(host);
   const ps_document untinted = expected_grading(*probe, original);
   tint(*probe, 40.0f);
-  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+  expect_grading(host.document, *probe, original);
   EXPECT_NE(host.document.channels, untinted.channels);
   EXPECT_EQ(registry_state(), probe->save_state());
 }
@@ -83,7 +83,7 @@ TEST_F(ps_test, ReplayWithoutDialogGradesWithTheRecordedSettings) {
   ASSERT_EQ(replay.result, 0);
   auto probe = make_probe(host);
   tint(*probe, 40.0f);
-  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+  expect_grading(host.document, *probe, original);
 }
 
 TEST_F(ps_test, ReplayedParameterItemsApplyWithoutTheStateText) {
@@ -97,7 +97,7 @@ TEST_F(ps_test, ReplayedParameterItemsApplyWithoutTheStateText) {
   ASSERT_EQ(out.result, 0);
   auto probe = make_probe(host);
   set_value(*probe, "Master Chroma", 55.0f);
-  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+  expect_grading(host.document, *probe, original);
 }
 
 struct bad_text_case {
@@ -119,7 +119,7 @@ TEST_P(malformed_text, IsRefusedWithoutHarm) {
   ASSERT_EQ(out.result, 0);
   auto probe = make_probe(host);
   set_value(*probe, "Master Chroma", 45.0f);
-  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+  expect_grading(host.document, *probe, original);
 }
 
 INSTANTIATE_TEST_SUITE_P(texts, malformed_text,
@@ -128,6 +128,32 @@ INSTANTIATE_TEST_SUITE_P(texts, malformed_text,
                                            bad_text_case{"short_state", "73317663210000000000"},
                                            bad_text_case{"foreign_magic", "00112233445566778899aabbccddeeff"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A recorded state whose text was damaged in one place loads nothing of it: the parameter
+// items of the action still apply, and no value made from the damage reaches the grading.
+TEST_F(ps_test, DamagedStateTextIsRefusedWhole) {
+  set_registry_state(tinted_state(host, 40.0f));
+  host.document = make_document(4, 4, 8);
+  const ps_descriptor recorded = host.run(record).recorded;
+  ASSERT_EQ(recorded.back().key, code("LxSt"));
+  // Digits 126 and 127 are the last byte of "Master Hue" (40.0f, 0x42200000): 'g' there once
+  // read as 0 and loaded 1.2e-37.
+  for (const std::string& damage : {std::string("g"), std::string("zz"), std::string("G2"), std::string("4\x01")}) {
+    SCOPED_TRACE(damage);
+    ps_descriptor action = recorded;
+    std::vector<uint8_t>& text = action.back().text;
+    ASSERT_EQ(text[126], '4');
+    for (size_t i = 0; i < damage.size(); ++i) text[126 + i] = uint8_t(damage[i]);
+    set_registry_state(tinted_state(host, 250.0f));
+    const ps_document original = make_document(6, 4, 8, 2);
+    host.document = original;
+    ASSERT_EQ(host.run({.descriptor = true, .replay = &action}).result, 0);
+    auto probe = make_probe(host);
+    tint(*probe, 40.0f);  // what the action's items say
+    expect_grading(host.document, *probe, original);
+    EXPECT_EQ(registry_state(), probe->save_state());
+  }
+}
 
 struct bad_registry_case {
   const char* name;
@@ -150,7 +176,7 @@ TEST_P(malformed_registry, IsPassedOverAndReplaced) {
   const ps_outcome out = host.run();
   EXPECT_EQ(out.result, 0);
   auto probe = make_probe(host);  // the defaults: the settings in force in a fresh process
-  EXPECT_EQ(host.document.channels, expected_grading(*probe, original).channels);
+  expect_grading(host.document, *probe, original);
   EXPECT_EQ(registry_state(), probe->save_state());
   EXPECT_EQ(host.run().result, 0);
 }

@@ -11,6 +11,7 @@
 #include <sodium.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -260,6 +261,10 @@ int run(const options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tool's own messages are for its user; the plug-in's diagnostics stay behind
+  // VELVANE_LOG.
+  lx1::set_diagnostics_sink(
+      [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
   options o;
   if (!parse(argc, argv, o)) {
     lx1::log("{0}", usage);

@@ -2,6 +2,7 @@
 // The effect's 33 parameters in list order: the order of the state blob, of the host
 // parameter lists and of the editor's refresh. Identifiers are fnv1a_id of the names.
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace lx1 {
@@ -60,5 +61,19 @@ inline constexpr std::array<velvane_range, velvane_parameter_count> velvane_para
     {0, 360}, {0, 100},                                                      // film contrast
     {0, 360}, {0, 100}, {-100, 100}, {0, 100},                               // skin
 }};
+
+// The list position of a parameter name; a name that is not in the list does not compile
+// where the position is needed as a constant.
+constexpr size_t velvane_parameter_index(std::string_view name) {
+  for (size_t i = 0; i < velvane_parameter_names.size(); ++i)
+    if (velvane_parameter_names[i] == name) return i;
+  throw "not a parameter of the effect";
+}
+
+// The declared maximum of a parameter. The engine scales by it rather than by the maximum of
+// the parameter's current record, which set_value takes from whoever sends a record.
+constexpr float velvane_declared_maximum(std::string_view name) {
+  return velvane_parameter_ranges[velvane_parameter_index(name)].maximum;
+}
 
 }  // namespace lx1

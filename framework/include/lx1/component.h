@@ -112,12 +112,15 @@ class ccomponent_v1 : public icomponent_v1 {
   std::shared_ptr<iparameter_v1> bypass_parameter();
   bool view_is_open();
   void close_pending_step();
-  int32_t undo_floor() const { return top_ > undo_ring_size - 1 ? top_ - (undo_ring_size - 1) : 0; }
 
   std::vector<std::shared_ptr<iparameter_v1>> parameters_;
   std::array<std::vector<uint8_t>, undo_ring_size> ring_;
   int32_t position_ = 0;
   int32_t top_ = 0;
+  // The lowest position the ring still holds. It never goes down (a gesture after some
+  // undos lowers top, but the entries above the new top were overwritten all the same);
+  // only clear_undo_history resets it.
+  int32_t floor_ = 0;
   bool undoing_ = false;
   bool redoing_ = false;
   bool step_open_ = false;  // a gesture began (commit) and has not ended yet

@@ -1,6 +1,8 @@
 #pragma once
 // The one diagnostics sink. Messages are formatted with {fmt} positional placeholders
-// ("{0}") and go to stderr unless a test or a host captures them.
+// ("{0}"). Unless a test or a host captures them they are dropped; the environment variable
+// VELVANE_LOG asks for them: "1" (any value without a '/') on stderr, a path appended to
+// that file.
 #include <fmt/format.h>
 
 #include <functional>
@@ -12,7 +14,15 @@ namespace lx1 {
 
 using diagnostics_sink = std::function<void(std::string_view line)>;
 
-// Replaces the sink; an empty function restores stderr. Returns the previous sink.
+// What a value of VELVANE_LOG asks for.
+struct diagnostics_setting {
+  enum kind_t { silent, to_stderr, to_file } kind = silent;
+  std::string path;
+};
+diagnostics_setting diagnostics_setting_from(const char* value);
+
+// Replaces the sink; an empty function restores the default (VELVANE_LOG). Returns the
+// previous sink.
 diagnostics_sink set_diagnostics_sink(diagnostics_sink sink);
 
 // Writes one line to the sink.

@@ -60,16 +60,22 @@ struct pipl_property {
   four_cc vendor = 0;
   four_cc key = 0;
   std::vector<uint8_t> data;  // unpadded
+  // Texts carry their padding inside the data and count it in the length; a short binary
+  // datum (a 2-byte bit string) has its own length and is followed by the padding.
+  bool length_counts_padding = true;
 };
 
-// int16 version 0, int32 count, then per property: vendor, key, int32 id 0, int32 length of
-// the padded data, the data padded to a multiple of 4 bytes.
+inline constexpr uint16_t pipl_header_word = 1;
+inline constexpr uint32_t pipl_list_version = 0;
+
+// int16 header word 1, int32 list version 0, int32 count, then per property: vendor, key,
+// int32 id 0, int32 length, the data, zero bytes up to the next multiple of 4.
 inline std::vector<uint8_t> pipl_to_bytes(const std::vector<pipl_property>& properties) {
   resource_bytes out;
-  out.u16(0).u32(uint32_t(properties.size()));
+  out.u16(pipl_header_word).u32(pipl_list_version).u32(uint32_t(properties.size()));
   for (const auto& p : properties) {
     const size_t padded = (p.data.size() + 3) / 4 * 4;
-    out.code(p.vendor).code(p.key).u32(0).u32(uint32_t(padded)).bytes(p.data);
+    out.code(p.vendor).code(p.key).u32(0).u32(uint32_t(p.length_counts_padding ? padded : p.data.size())).bytes(p.data);
     for (size_t i = p.data.size(); i < padded; ++i) out.u8(0);
   }
   return out.data();
@@ -125,7 +131,7 @@ class resource_reader {
 inline bool pipl_from_bytes(const uint8_t* data, size_t size, std::vector<pipl_property>& out) {
   resource_reader in(data, size);
   out.clear();
-  if (in.u16() != 0) return false;
+  if (in.u16() != pipl_header_word || in.u32() != pipl_list_version) return false;
   const uint32_t count = in.u32();
   for (uint32_t i = 0; i < count && in.ok(); ++i) {
     pipl_property p;
@@ -133,8 +139,10 @@ inline bool pipl_from_bytes(const uint8_t* data, size_t size, std::vector<pipl_p
     p.key = in.u32();
     in.u32();
     const uint32_t length = in.u32();
-    if (length % 4) return false;
     p.data = in.take(length);
+    p.length_counts_padding = length % 4 == 0;
+    for (uint32_t k = length; k % 4 && in.ok(); ++k)
+      if (in.u8() != 0) return false;
     out.push_back(std::move(p));
   }
   return in.ok() && in.at_end();

@@ -108,7 +108,7 @@ PF_Handle new_handle(uint64_t size) {
   return h;
 }
 void* lock_handle(PF_Handle h) {
-  if (H().failing("lock_handle")) return nullptr;
+  if (H().failing("lock_handle") || (h && h == H().unlockable)) return nullptr;
   std::lock_guard<std::mutex> lock(S().mutex);
   auto it = S().handles.find(h);
   if (it == S().handles.end()) {
@@ -559,8 +559,11 @@ PF_Err iterate_any(PF_InData* in_data, int32_t, int32_t, PF_EffectWorld* src, co
   if (!in_data || !src || !dst || !pix_fn) return PF_Err_BAD_CALLBACK_PARAM;
   if (area) h.violate("iterate with an area");
   const bool deep = sizeof(Pixel) == 8;
-  if (((src->world_flags & PF_WorldFlag_DEEP) != 0) != deep || ((dst->world_flags & PF_WorldFlag_DEEP) != 0) != deep)
+  if (((src->world_flags & PF_WorldFlag_DEEP) != 0) != deep || ((dst->world_flags & PF_WorldFlag_DEEP) != 0) != deep) {
+    // Reading 8-byte pixels from a 4-byte world would run past its rows.
     h.violate("iterate at a depth the worlds do not have");
+    return PF_Err_BAD_CALLBACK_PARAM;
+  }
   if (src->width != dst->width || src->height != dst->height) {
     h.violate("iterate over unlike worlds");
     return PF_Err_BAD_CALLBACK_PARAM;

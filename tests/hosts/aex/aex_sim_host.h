@@ -68,6 +68,7 @@ class host {
   // suite broker; "new_handle", "lock_handle", "resize_handle", "add_param", "add_param@<n>"
   // (the n-th call), "iterate", "effect_handle", "stream_write", "release:<name>/<version>".
   std::set<std::string> fail;
+  PF_Handle unlockable = nullptr;  // a handle whose memory cannot be locked
 
   // The raw command, as the host sends it.
   PF_Err send(PF_Cmd cmd, instance* inst = nullptr, PF_LayerDef* output = nullptr, void* extra = nullptr,

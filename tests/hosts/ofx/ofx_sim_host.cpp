@@ -64,6 +64,12 @@ property* checked(OfxPropertySetHandle h, const char* name, ptype type, int inde
     status = kOfxStatErrValue;
     return nullptr;
   }
+  if (setting && H().strict() && std::strcmp(name, kOfxParamPropEvaluateOnChange) == 0 &&
+      ps->kind().rfind(kOfxParamTypePushButton, 0) == 0) {
+    // A push button holds no value to evaluate: a strict host has no such property on it.
+    status = kOfxStatErrUnknown;
+    return nullptr;
+  }
   if (setting && !p->plugin_writes) {
     H().violation(fmt::format("{0}: \"{1}\" on {2} is the host's to set", fn, name, ps->kind()));
     status = kOfxStatErrValue;
@@ -358,7 +364,7 @@ OfxStatus clipGetImage(OfxImageClipHandle h, OfxTime, const OfxRectD*, OfxProper
   p->add(kOfxImageEffectPropComponents, ptype::string, 1, false)
       .set_string(kOfxImageEffectPropComponents, b.components);
   p->add(kOfxImageEffectPropPreMultiplication, ptype::string, 1, false)
-      .set_string(kOfxImageEffectPropPreMultiplication, kOfxImageUnPreMultiplied);
+      .set_string(kOfxImageEffectPropPreMultiplication, b.premultiplication);
   p->add(kOfxImageEffectPropRenderScale, ptype::real, 2, false)
       .set_double(kOfxImageEffectPropRenderScale, 1.0, 0)
       .set_double(kOfxImageEffectPropRenderScale, 1.0, 1);
@@ -567,6 +573,16 @@ OfxStatus set_value(param* p, double time, bool at_time, va_list ap, const char*
   if (p->type == kOfxParamTypePushButton || p->type == kOfxParamTypeGroup || p->type == kOfxParamTypePage) {
     H().violation(fmt::format("{0} on \"{1}\", which has no value", fn, p->name));
     return kOfxStatErrBadHandle;
+  }
+  if (H().strict()) {
+    for (effect* e : H().live_effects) {
+      if (e->kind != "instance" || !e->rendering) continue;
+      for (const auto& q : e->params)
+        if (q.get() == p) {
+          e->writes_refused += 1;
+          return kOfxStatFailed;
+        }
+    }
   }
   p->writes += 1;
   if (textual(*p)) {
@@ -1316,7 +1332,38 @@ OfxStatus ofx_host::instance_changed(const std::shared_ptr<effect>& instance, co
   in->add(kOfxImageEffectPropRenderScale, ptype::real, 2, false)
       .set_double(kOfxImageEffectPropRenderScale, 1.0, 0)
       .set_double(kOfxImageEffectPropRenderScale, 1.0, 1);
-  return call(kOfxActionInstanceChanged, instance->handle(), in.get(), nullptr);
+  if (!strict()) return call(kOfxActionInstanceChanged, instance->handle(), in.get(), nullptr);
+  auto batch = args("begin/end instance-changed arguments");
+  batch->add(kOfxPropChangeReason, ptype::string, 1, false).set_string(kOfxPropChangeReason, reason);
+  call(kOfxActionBeginInstanceChanged, instance->handle(), batch.get(), nullptr);
+  const OfxStatus s = call(kOfxActionInstanceChanged, instance->handle(), in.get(), nullptr);
+  call(kOfxActionEndInstanceChanged, instance->handle(), batch.get(), nullptr);
+  return s;
+}
+
+OfxStatus ofx_host::sync_private_data(const std::shared_ptr<effect>& instance) {
+  return call(kOfxActionSyncPrivateData, instance->handle(), nullptr, nullptr);
+}
+
+saved_project ofx_host::save(const std::shared_ptr<effect>& instance) {
+  sync_private_data(instance);
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  saved_project project;
+  for (const auto& p : instance->params) project.params.push_back(*p);
+  return project;
+}
+
+std::shared_ptr<effect> ofx_host::restore(const saved_project& project) {
+  auto e = new_instance();
+  if (!e) return e;
+  for (const auto& saved : project.params)
+    if (auto p = e->find_param(saved.name)) {
+      p->value = saved.value;
+      p->text = saved.text;
+      p->keys = saved.keys;
+    }
+  if (create(e) != kOfxStatOK) return {};
+  return e;
 }
 
 OfxStatus ofx_host::render(const std::shared_ptr<effect>& instance, double time, OfxRectI window) {

@@ -78,6 +78,7 @@ struct image_buffer {
   static constexpr unsigned char canary = 0xA5;
   std::string depth = kOfxBitDepthFloat;
   std::string components = kOfxImageComponentRGBA;
+  std::string premultiplication = kOfxImageUnPreMultiplied;
   OfxRectI bounds{0, 0, 0, 0};
   ptrdiff_t row_bytes = 0;  // negative: rows stored top-down
   std::vector<unsigned char> storage;
@@ -130,6 +131,7 @@ struct effect {
   int images_out = 0;  // fetched and not yet released
   bool rendering = false;
   int writes_during_render = 0;
+  int writes_refused = 0;  // by a strict host, during renders
   OfxImageEffectHandle handle() { return reinterpret_cast<OfxImageEffectHandle>(this); }
   OfxParamSetHandle param_set() { return reinterpret_cast<OfxParamSetHandle>(this); }
   std::shared_ptr<param> find_param(const std::string& name) const;
@@ -140,6 +142,16 @@ struct host_options {
   std::set<std::string> omitted_suites;  // suite names the host does not offer
   bool null_host = false;                // hand the plug-in no host structure at all
   bool null_fetch = false;               // a host structure without its fetch function
+  // Follows the standard to the letter: refuses parameter writes during renders (they are
+  // allowed only in create instance, the instance-changed actions, sync private data and
+  // interacts), refuses EvaluateOnChange on a push button, and brackets each instance change
+  // with begin and end instance changed.
+  bool strict = false;
+};
+
+// The parameter values a host keeps in a saved project.
+struct saved_project {
+  std::vector<param> params;
 };
 
 class ofx_host {
@@ -176,6 +188,12 @@ class ofx_host {
                              const std::string& reason = kOfxChangeUserEdited);
   OfxStatus render(const std::shared_ptr<effect>& instance, double time, OfxRectI window);
   OfxStatus destroy(const std::shared_ptr<effect>& instance);
+  OfxStatus sync_private_data(const std::shared_ptr<effect>& instance);
+  // Saves the instance's parameters as a host saves a project: sync private data first.
+  saved_project save(const std::shared_ptr<effect>& instance);
+  // A new, created instance with the saved values, as a host reopens a project.
+  std::shared_ptr<effect> restore(const saved_project& project);
+  bool strict() const { return options_.strict; }
   OfxStatus unload();
 
   // Failure injection: the next `times` calls matching key return status (times < 0: every

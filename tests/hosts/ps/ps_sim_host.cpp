@@ -178,7 +178,7 @@ struct ps_callbacks {
       H().violation("a read outside the document");
       return bad_parameter;
     }
-    const int32_t depth = ch < 0 ? 8 : d.depth;
+    const int32_t depth = ch < 0 ? d.selection_depth : d.depth;
     if (!memory_ok(m, rect->right - rect->left, depth)) return bad_parameter;
     for (int32_t y = rect->top; y < rect->bottom; ++y)
       for (int32_t x = rect->left; x < rect->right; ++x) put_sample(m, x - rect->left, y - rect->top, sample(ch, x, y));
@@ -202,7 +202,7 @@ struct ps_callbacks {
       H().violation("a scaled read with an empty or outside rectangle");
       return bad_parameter;
     }
-    const int32_t depth = ch < 0 ? 8 : d.depth;
+    const int32_t depth = ch < 0 ? d.selection_depth : d.depth;
     if (!memory_ok(m, dw, depth)) return bad_parameter;
     if (ch >= 0) H().last_scaled_read = {dw, dh};
     // Nearest sample of the source for each destination pixel.
@@ -701,8 +701,8 @@ void ps_host::sync_document_desc() {
     c.name = "channel";
   }
   selection_desc_ = {
-      nullptr,    reinterpret_cast<ps::channel_port>(&g_selection_port), {0, 0, document.height, document.width}, 8, 0,
-      "selection"};
+      nullptr,    reinterpret_cast<ps::channel_port>(&g_selection_port), {0, 0, document.height, document.width},
+      document.selection_depth, 0, "selection"};
   doc_desc_ = {0,
                1,
                document.mode,

@@ -41,7 +41,8 @@ struct ps_document {
   std::vector<std::vector<uint16_t>> channels;  // red, green, blue samples, row by row
   std::vector<int16_t> channel_types{1, 2, 3};
   bool has_selection = false;
-  std::vector<uint8_t> selection;  // 8-bit selection weights
+  int32_t selection_depth = 8;      // 8 (white 255) or 16 (white 32768)
+  std::vector<uint16_t> selection;  // selection weights, row by row
 
   static ps_document make(int32_t width, int32_t height, int32_t depth);
   uint16_t& at(int channel, int32_t x, int32_t y) {
