@@ -6,6 +6,7 @@
 #include "aex_entry.h"
 #include "aex_globals.h"
 #include "aex_host_interface.h"
+#include "effect/row_kernel.h"
 
 namespace lx1 {
 namespace {
@@ -35,20 +36,46 @@ inline uint16_t store_16(float v) {
   return static_cast<uint16_t>(scaled + 0.5f);
 }
 
+// What the iterate callbacks need, made once per render: the grader's lattice with the
+// engine's one-pixel kernel for the world's depth, or, for a grader without a lattice, the
+// grader itself. No virtual call per pixel on the engine's path.
+struct aex_pixel_job {
+  icomponent_v1* grader = nullptr;
+  const lut_grid* lattice = nullptr;
+  pixel_grader grade = nullptr;
+  row_formats formats;
+};
+
+// The same scales and stores for the engine's kernels: alpha first, 8-bit truncated, 16-bit
+// rounded half up, both held at the scale's ends.
+constexpr pixel_format aex_format_8{sample_type::u8, channel_order::argb, in_scale_8, 0.0f, out_scale_8, 0.0f, 255.0f};
+constexpr pixel_format aex_format_16{sample_type::u16, channel_order::argb, in_scale_16, 0.0f,
+                                     out_scale_16,      0.5f,                white_16};
+
 PF_Err aex_pixel_8(void* refcon, int32_t x, int32_t y, PF_Pixel* in, PF_Pixel* out) {
+  const auto& job = *static_cast<const aex_pixel_job*>(refcon);
+  if (job.lattice) {
+    job.grade(*job.lattice, in, out, job.formats);
+    return PF_Err_NONE;
+  }
   const float4 c{float(in->alpha) * in_scale_8, float(in->red) * in_scale_8, float(in->green) * in_scale_8,
                  float(in->blue) * in_scale_8};
   float4 r;
-  static_cast<icomponent_v1*>(refcon)->transform_color(x, y, c, r);
+  job.grader->transform_color(x, y, c, r);
   *out = PF_Pixel{store_8(r.a), store_8(r.r), store_8(r.g), store_8(r.b)};
   return PF_Err_NONE;
 }
 
 PF_Err aex_pixel_16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out) {
+  const auto& job = *static_cast<const aex_pixel_job*>(refcon);
+  if (job.lattice) {
+    job.grade(*job.lattice, in, out, job.formats);
+    return PF_Err_NONE;
+  }
   const float4 c{float(in->alpha) * in_scale_16, float(in->red) * in_scale_16, float(in->green) * in_scale_16,
                  float(in->blue) * in_scale_16};
   float4 r;
-  static_cast<icomponent_v1*>(refcon)->transform_color(x, y, c, r);
+  job.grader->transform_color(x, y, c, r);
   *out = PF_Pixel16{store_16(r.a), store_16(r.r), store_16(r.g), store_16(r.b)};
   return PF_Err_NONE;
 }
@@ -64,14 +91,23 @@ PF_Err aex_render_layer(PF_InData* in_data, icomponent_v1& grader, PF_LayerDef* 
   if (!in_data->utils || !input || !output) return PF_Err_BAD_CALLBACK_PARAM;
   const int32_t final = output->extent_hint.bottom - output->extent_hint.top;
   const bool bypassed = grader.is_bypassed();
-  if (output->world_flags & PF_WorldFlag_DEEP) {
+  const bool deep = (output->world_flags & PF_WorldFlag_DEEP) != 0;
+  aex_pixel_job job;
+  job.grader = &grader;
+  void* found = nullptr;
+  if (grader.query_interface(lattice_interface_name, &found) && found) {
+    job.lattice = static_cast<const lut_grid*>(found);
+    job.formats = deep ? row_formats{aex_format_16, aex_format_16, false} : row_formats{aex_format_8, aex_format_8, false};
+    job.grade = pixel_grader_for(job.formats);
+  }
+  if (deep) {
     if (!in_data->utils->iterate16) return PF_Err_BAD_CALLBACK_PARAM;
-    return in_data->utils->iterate16(in_data, 0, final, input, nullptr, &grader,
+    return in_data->utils->iterate16(in_data, 0, final, input, nullptr, &job,
                                      bypassed ? aex_copy_pixel<PF_Pixel16> : aex_pixel_16, output);
   }
   if (!in_data->utils->iterate) return PF_Err_BAD_CALLBACK_PARAM;
-  return in_data->utils->iterate(in_data, 0, final, input, nullptr, &grader,
-                                 bypassed ? aex_copy_pixel<PF_Pixel> : aex_pixel_8, output);
+  return in_data->utils->iterate(in_data, 0, final, input, nullptr, &job, bypassed ? aex_copy_pixel<PF_Pixel> : aex_pixel_8,
+                                 output);
 }
 
 // The instance of these sequence data, when it is registered and has its host object.
