@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "effect/row_kernel.h"
 #include "lx1/component.h"
 #include "lx1/host.h"
+#include "ofx_editor.h"
 #include "ofx_sim_host.h"
 #include "ps_sim_host.h"
 
@@ -219,13 +221,56 @@ void ps_filter(benchmark::State& state, int32_t depth) {
   set_counter(state);
 }
 
+// The editor's preview worker on one core: its interactive pass (the lattice rebuilt from the
+// values through the host, then every pixel of the interactive preview graded) for the UHD
+// frame, the interactive size chosen by the worker's own rule from one timed full pass.
+struct preview_result {
+  uint64_t width = 0, height = 0;
+  double pass_ms = 0.0;
+};
+preview_result preview_seen;
+
+void preview_pass(benchmark::State& state) {
+  lx1::sim::ofx_host host;
+  if (!host.open(lx1::sim::built_plugin_path())) return state.SkipWithError("cannot load the OpenFX plug-in");
+  using factory = lx1::icomponent_v1* (*)();
+  const auto component = graded(reinterpret_cast<factory>(host.module().symbol("create_ccomponent"))());
+  const auto chost = component->get_host();
+  std::vector<float> frame = uhd_frame();
+  lx1::ofx_source_description source;
+  source.data = reinterpret_cast<uint8_t*>(frame.data());
+  source.width = width;
+  source.height = height;
+  source.row_bytes = uint64_t(width) * 16;
+  source.pixel_type = lx1::rgba32f;
+  source.bottom_up = 1;
+  const auto pass = [&](lx1::ofx_preview_set& set) {
+    chost->notify(lx1::host_event(lx1::event_render_setup, lx1::invalid_id, set.source));
+    lx1::ofx_grade_preview(*set.source, *set.result, *component);
+  };
+  lx1::ofx_preview_set full, interactive;
+  lx1::prepare_preview_images(source, full, lx1::ofx_full_preview_limit);
+  const auto t0 = std::chrono::steady_clock::now();
+  pass(full);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  const uint64_t limit = lx1::interactive_preview_limit(full.source->width, full.source->height, ms);
+  lx1::ofx_preview_set& set = limit > 0 ? interactive : full;
+  if (limit > 0) lx1::prepare_preview_images(source, interactive, limit);
+  for (auto _ : state) pass(set);
+  preview_seen = {set.source->width, set.source->height, 0.0};
+  state.counters["passes_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // Real time per iteration of every run, by name, for the summary lines.
 class summary_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0)
+      if (!r.error_occurred && r.iterations > 0) {
         ns_per_pixel[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations) * 1e9 / pixels;
+        if (r.benchmark_name().rfind("preview/", 0) == 0)
+          preview_seen.pass_ms = r.real_accumulated_time / double(r.iterations) * 1e3;
+      }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> ns_per_pixel;
@@ -251,6 +296,10 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
           ->MinTime(0.5);
+  benchmark::RegisterBenchmark("preview/interactive_pass/threads:1", preview_pass)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(0.5);
   benchmark::Initialize(&argc, argv);
   summary_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -270,6 +319,10 @@ int main(int argc, char** argv) {
                   threads, ns, ocio_ns > 0.0 ? ocio_ns / ns : 0.0, copy_ns > 0.0 ? ns / copy_ns : 0.0);
     }
   }
+  if (preview_seen.pass_ms > 0.0)
+    std::printf("preview pass=interactive threads=1 size=%llux%llu ms_per_pass=%.1f passes_per_second=%.1f\n",
+                static_cast<unsigned long long>(preview_seen.width), static_cast<unsigned long long>(preview_seen.height),
+                preview_seen.pass_ms, 1000.0 / preview_seen.pass_ms);
   benchmark::Shutdown();
   return 0;
 }
