@@ -122,6 +122,27 @@ void grade_frame(benchmark::State& state, kernel_level level) {
       double(width * height) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The one-pixel kernel called per pixel, as the compositing host's callbacks call it: 8-bit
+// alpha-first pixels of one UHD frame.
+void BM_grade_pixel_uhd_8bit(benchmark::State& state) {
+  constexpr size_t width = 3840, height = 2160;
+  graded_component c(worst_case);
+  c.rebuild();
+  std::vector<uint8_t> frame(width * height * 4), out(frame.size());
+  std::mt19937 rng(1);
+  for (uint8_t& v : frame) v = uint8_t(rng());
+  const pixel_format f8{sample_type::u8, channel_order::argb, 1.0f / 255.0f, 0.0f, 255.0f, 0.0f, 255.0f};
+  const row_formats f{f8, f8, false};
+  const pixel_grader grade = pixel_grader_for(f);
+  const lut_grid& lattice = c.component->master_lattice();
+  for (auto _ : state) {
+    for (size_t i = 0; i < width * height; ++i) grade(lattice, &frame[4 * i], &out[4 * i], f);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      double(width * height) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_grade_row_uhd_scalar(benchmark::State& state) { grade_frame(state, kernel_level::scalar); }
 void BM_grade_row_uhd_sse41(benchmark::State& state) { grade_frame(state, kernel_level::sse41); }
 void BM_grade_row_uhd_avx2(benchmark::State& state) { grade_frame(state, kernel_level::avx2); }
@@ -159,6 +180,7 @@ void BM_rebuild_worst_case_reference(benchmark::State& state) { rebuild_referenc
 
 BENCHMARK(BM_transform_color_uhd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_transform_color_uhd_scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_pixel_uhd_8bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_grade_row_uhd_scalar)->Arg(2160)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_grade_row_uhd_sse41)->Arg(2160)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_grade_row_uhd_avx2)->Arg(2160)->Arg(8)->Unit(benchmark::kMillisecond);

@@ -27,7 +27,7 @@ struct weights8 {
 // Pixels I and I + 4 of the record, interpolated as interpolate1 does each of them; the
 // weights come from their lanes of w by one in-half broadcast.
 template <int I>
-inline __m256 interpolate2(const float4* cells, const weights8& w) {
+inline __attribute__((always_inline)) __m256 interpolate2(const float4* cells, const weights8& w) {
   constexpr int J = I + 4;
   // Taken from the registers: a store of the vectors read back lane by lane would wait.
   const float4* a = cells + _mm256_extract_epi32(w.base, I);

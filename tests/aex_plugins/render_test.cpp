@@ -1,5 +1,6 @@
 // Rendering: frame setup, the pixel pass at both depths, frame setdown.
 #include <cstring>
+#include <tuple>
 
 #include "fixture.h"
 #include "lx1/component.h"
@@ -273,9 +274,15 @@ TEST_F(rendering, the_product_grades_every_level_as_transform_color_does) {
     if (scaled >= top) return uint32_t(top);
     return static_cast<uint32_t>(bias > 0.0f ? scaled + bias : scaled);
   };
-  for (const bool deep : {false, true}) {
-    SCOPED_TRACE(deep ? "16 bit" : "8 bit");
-    const int32_t w = 256, h = deep ? 129 : 64;
+  // Rows walked from either end, by one thread or several, and a world of one short row
+  // (a new frame on the same pixels must not take the last frame's grades): the same pixels.
+  for (const auto& [deep, backwards, threads, w, h] :
+       {std::tuple{false, false, 2, 256, 64}, std::tuple{true, false, 2, 256, 129}, std::tuple{false, true, 1, 256, 64},
+        std::tuple{true, true, 3, 256, 129}, std::tuple{false, false, 1, 45, 1}, std::tuple{true, false, 1, 45, 1}}) {
+    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "") << ", "
+                                    << threads << " threads, " << w << " x " << h);
+    sim->iterate_backwards = backwards;
+    sim->iterate_threads = threads;
     const uint32_t levels = deep ? 32769 : 256;
     auto inst = sim->new_instance(w, h, deep);
     ASSERT_TRUE(inst);
@@ -291,6 +298,11 @@ TEST_F(rendering, the_product_grades_every_level_as_transform_color_does) {
           inst->input.px8(x, y) = PF_Pixel{uint8_t(a), uint8_t(r), uint8_t(g), uint8_t(b)};
       }
     aexsim::owned_world out(w, h, deep);
+    // A frame of other settings first, on the same worlds: nothing of it may be taken over.
+    const int32_t luminance = find_param(*inst, "Global Luminance");
+    inst->defs[size_t(luminance)].u.fs_d.value = -30;
+    ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+    inst->defs[size_t(luminance)].u.fs_d.value = 20;
     ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
     int64_t differing = 0;
     for (int32_t y = 0; y < h; ++y)
