@@ -330,10 +330,12 @@ bool ps_host_interface::read_input(plugin_globals& g, bool preview) {
 
   const int32_t depth = doc->depth;
   const size_t bytes = sample_bytes(depth);
+  // Without a selection every weight is 1: no mask image is made, and the pass blends by 1.
+  const bool selected = doc->selection != nullptr;
   auto input = ps_make_image(uint64_t(w), uint64_t(h), argb32f);
   auto output = ps_make_image(uint64_t(w), uint64_t(h), argb32f);
-  auto mask = ps_make_image(uint64_t(w), uint64_t(h), argb32f);
-  if (!input || !output || !mask) {
+  auto mask = selected ? ps_make_image(uint64_t(w), uint64_t(h), argb32f) : nullptr;
+  if (!input || !output || (selected && !mask)) {
     ps_set_result(g, ps::err::memory_full);
     return false;
   }
@@ -342,7 +344,7 @@ bool ps_host_interface::read_input(plugin_globals& g, bool preview) {
   mask_ = mask;
 
   // Selection weights, read scaled straight to the working size.
-  std::vector<float> weights(size_t(w * h), 1.0f);
+  std::vector<float> weights(selected ? size_t(w * h) : 0, 1.0f);
   if (const ps::read_channel_desc* sel = doc->selection) {
     const int32_t sdepth = sel->depth;
     std::vector<uint8_t> buffer(size_t(w * h) * sample_bytes(sdepth));
@@ -362,6 +364,10 @@ bool ps_host_interface::read_input(plugin_globals& g, bool preview) {
   }
   for (int64_t y = 0; y < h; ++y) {
     float4* in = pixel_row(*input_, uint64_t(y));
+    if (!selected) {
+      for (int64_t x = 0; x < w; ++x) in[x].a = 1.0f;
+      continue;
+    }
     float4* m = pixel_row(*mask_, uint64_t(y));
     for (int64_t x = 0; x < w; ++x) {
       const float s = weights[size_t(y * w + x)];
@@ -431,7 +437,7 @@ void ps_host_interface::render(plugin_globals& g, bool preview) {
   if (change_counter_ <= 0) return;
   change_counter_ = 0;
   const std::shared_ptr<icomponent_v1> c = lock_component();
-  if (!c || !input_ || !output_ || !mask_) return;
+  if (!c || !input_ || !output_) return;
   const std::shared_ptr<iview_v1> view = c->get_view();
   const bool open = view && view->is_open();
 
@@ -447,24 +453,32 @@ void ps_host_interface::render(plugin_globals& g, bool preview) {
   static constexpr row_formats working{};  // float4 in and out, unclamped: transform_color's lookup
   const auto total = int32_t(input_->height / 8);
   int32_t progress = 0;
+  // Weights of a row without a selection: all 1.
+  static constexpr float4 whole{1.0f, 1.0f, 1.0f, 1.0f};
   for (uint64_t y = 0; y < input_->height; ++y) {
     const float4* in = pixel_row(*input_, y);
-    const float4* m = pixel_row(*mask_, y);
+    const float4* m = mask_ ? pixel_row(*mask_, y) : nullptr;
     float4* out = pixel_row(*output_, y);
     if (bypassed) std::memcpy(out, in, size_t(input_->width) * sizeof(float4));
     if (lattice && !bypassed) {
       grade_row(*lattice, in, out, size_t(input_->width), working);
-      // out = (graded - in) * mask + in, lane by lane as below.
+      // out = (graded - in) * weight + in, lane by lane as below.
       float* o = &out[0].a;
       const float* i = &in[0].a;
-      const float* k = &m[0].a;
-      for (size_t j = 0; j < size_t(input_->width) * 4; ++j) o[j] = (o[j] - i[j]) * k[j] + i[j];
+      const size_t lanes = size_t(input_->width) * 4;
+      if (m) {
+        const float* k = &m[0].a;
+        for (size_t j = 0; j < lanes; ++j) o[j] = (o[j] - i[j]) * k[j] + i[j];
+      } else {
+        for (size_t j = 0; j < lanes; ++j) o[j] = (o[j] - i[j]) * 1.0f + i[j];
+      }
     }
     for (uint64_t x = 0; x < input_->width && !bypassed && !lattice; ++x) {
+      const float4& k = m ? m[x] : whole;
       float4 graded;
       c->transform_color(int32_t(x), int32_t(y), in[x], graded);
-      out[x] = {(graded.a - in[x].a) * m[x].a + in[x].a, (graded.r - in[x].r) * m[x].r + in[x].r,
-                (graded.g - in[x].g) * m[x].g + in[x].g, (graded.b - in[x].b) * m[x].b + in[x].b};
+      out[x] = {(graded.a - in[x].a) * k.a + in[x].a, (graded.r - in[x].r) * k.r + in[x].r,
+                (graded.g - in[x].g) * k.g + in[x].g, (graded.b - in[x].b) * k.b + in[x].b};
     }
     if (y % 8 == 0 && !preview && g.filter && g.filter->progress) g.filter->progress(progress++, total);
   }
