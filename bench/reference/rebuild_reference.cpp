@@ -355,7 +355,7 @@ void rebuild(lut_grid& master_, icomponent_v1& c, const falloff_table& falloff, 
     const std::string z = zones[i];
     const auto zv = [&](const char* what) { return value_of(c, (z + " " + what).c_str()); };
     const auto zm = [&](const char* what) { return maximum_of(c, (z + " " + what).c_str()); };
-    const zone_values values{zv("Hue"),       zv("Chroma"),     zm("Chroma"),     zv("Range"),     zm("Range"),
+    const zone_values values{zv("Hue"),       zv("Chroma"),    zm("Chroma"),     zv("Range"),     zm("Range"),
                              zv("Lightness"), zm("Lightness"), zv("Smoothness"), zm("Smoothness")};
     double sr, sg, sb, tr, tg, tb;
     hlc_to_rgb(0.0, 0.0, zone_grey_lightness(i, values), sr, sg, sb);
@@ -380,9 +380,9 @@ void rebuild(lut_grid& master_, icomponent_v1& c, const falloff_table& falloff, 
     add_lut_delta(master_, t, 1.0f, true);
   }
 
-  reference::apply_skin_tones(master_, skin,
-                   skin_arguments(v("Skin Angle"), v("Skin Tone Strength"), v("Skin Tone Brightness"),
-                                  v("Protect Skin Tones")));
+  reference::apply_skin_tones(
+      master_, skin,
+      skin_arguments(v("Skin Angle"), v("Skin Tone Strength"), v("Skin Tone Brightness"), v("Protect Skin Tones")));
 
   reference::apply_global_chroma_luminance(master_, v("Global Chroma"), v("Global Luminance"));
 

@@ -43,20 +43,43 @@ constexpr const char* filter_identifier = "5B1E3A90-C27D-4E8F-A351-D9E04B6C1F23"
 
 // A strong grading: every step of the rebuild does something.
 const std::vector<std::pair<const char*, float>> strong = {
-    {"Master Hue", 30},           {"Master Chroma", 60},         {"Global Chroma", 20},
-    {"Global Luminance", 5},      {"Shadows Hue", 200},          {"Shadows Chroma", 40},
-    {"Shadows Range", 3},         {"Shadows Lightness", -2},     {"Shadows Smoothness", 50},
-    {"Shadows Saturation", 40},   {"Mids Hue", 40},              {"Mids Chroma", 30},
-    {"Mids Range", -2},           {"Mids Lightness", 2},         {"Mids Smoothness", -30},
-    {"Mids Saturation", -60},     {"Highlights Hue", 60},        {"Highlights Chroma", 20},
-    {"Highlights Range", 1},      {"Highlights Lightness", 1},   {"Highlights Smoothness", 20},
-    {"Highlights Saturation", 70}, {"Sky Angle", 45},            {"Sky Strength", 80},
-    {"Greenery Angle", 135},      {"Greenery Strength", 70},     {"Film Contrast Angle", 225},
-    {"Film Contrast Strength", 60}, {"Skin Angle", 45},          {"Skin Tone Strength", 70},
-    {"Skin Tone Brightness", 30}, {"Protect Skin Tones", 75},
+    {"Master Hue", 30},
+    {"Master Chroma", 60},
+    {"Global Chroma", 20},
+    {"Global Luminance", 5},
+    {"Shadows Hue", 200},
+    {"Shadows Chroma", 40},
+    {"Shadows Range", 3},
+    {"Shadows Lightness", -2},
+    {"Shadows Smoothness", 50},
+    {"Shadows Saturation", 40},
+    {"Mids Hue", 40},
+    {"Mids Chroma", 30},
+    {"Mids Range", -2},
+    {"Mids Lightness", 2},
+    {"Mids Smoothness", -30},
+    {"Mids Saturation", -60},
+    {"Highlights Hue", 60},
+    {"Highlights Chroma", 20},
+    {"Highlights Range", 1},
+    {"Highlights Lightness", 1},
+    {"Highlights Smoothness", 20},
+    {"Highlights Saturation", 70},
+    {"Sky Angle", 45},
+    {"Sky Strength", 80},
+    {"Greenery Angle", 135},
+    {"Greenery Strength", 70},
+    {"Film Contrast Angle", 225},
+    {"Film Contrast Strength", 60},
+    {"Skin Angle", 45},
+    {"Skin Tone Strength", 70},
+    {"Skin Tone Brightness", 30},
+    {"Protect Skin Tones", 75},
 };
 
-float pattern(int x, int y, int c) { return std::fmod(0.00031f * float(x) + 0.00047f * float(y) + 0.29f * float(c), 1.0f); }
+float pattern(int x, int y, int c) {
+  return std::fmod(0.00031f * float(x) + 0.00047f * float(y) + 0.29f * float(c), 1.0f);
+}
 
 const std::vector<float>& uhd_frame() {
   static const std::vector<float> frame = [] {
@@ -83,8 +106,8 @@ void in_slabs(unsigned n, const std::function<void(int, int)>& work) {
 }
 
 void set_counter(benchmark::State& state) {
-  state.counters["ns_per_pixel"] =
-      benchmark::Counter(pixels * double(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_pixel"] = benchmark::Counter(pixels * double(state.iterations()) * 1e-9,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 std::shared_ptr<lx1::icomponent_v1> graded(lx1::icomponent_v1* made) {
@@ -182,8 +205,8 @@ void aex(benchmark::State& state, bool deep) {
     for (int32_t x = 0; x < width; ++x) {
       const float* p = &frame[(size_t(y) * width + size_t(x)) * 4];
       if (deep)
-        inst->input.px16(x, y) = PF_Pixel16{32768, uint16_t(p[0] * 32768.0f), uint16_t(p[1] * 32768.0f),
-                                            uint16_t(p[2] * 32768.0f)};
+        inst->input.px16(x, y) =
+            PF_Pixel16{32768, uint16_t(p[0] * 32768.0f), uint16_t(p[1] * 32768.0f), uint16_t(p[2] * 32768.0f)};
       else
         inst->input.px8(x, y) = PF_Pixel{255, uint8_t(p[0] * 255.0f), uint8_t(p[1] * 255.0f), uint8_t(p[2] * 255.0f)};
     }
@@ -303,8 +326,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   summary_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("kernel level: %s; the image-editor filter runs on the calling thread only (its host offers no threads)\n",
-              lx1::kernel_level_name(lx1::best_kernel_level()));
+  std::printf(
+      "kernel level: %s; the image-editor filter runs on the calling thread only (its host offers no threads)\n",
+      lx1::kernel_level_name(lx1::best_kernel_level()));
   for (unsigned threads : thread_counts) {
     const auto find = [&](const std::string& path) {
       for (const auto& [name, ns] : reporter.ns_per_pixel)
@@ -321,8 +345,9 @@ int main(int argc, char** argv) {
   }
   if (preview_seen.pass_ms > 0.0)
     std::printf("preview pass=interactive threads=1 size=%llux%llu ms_per_pass=%.1f passes_per_second=%.1f\n",
-                static_cast<unsigned long long>(preview_seen.width), static_cast<unsigned long long>(preview_seen.height),
-                preview_seen.pass_ms, 1000.0 / preview_seen.pass_ms);
+                static_cast<unsigned long long>(preview_seen.width),
+                static_cast<unsigned long long>(preview_seen.height), preview_seen.pass_ms,
+                1000.0 / preview_seen.pass_ms);
   benchmark::Shutdown();
   return 0;
 }

@@ -59,9 +59,7 @@ inline hexcone4 to_hexcone4(v4 red, v4 green, v4 blue) {
 
 // Truncation toward zero held inside [0, 100000], NaN as 0: trunc_i64 and then the clamp
 // that fixed_to_rgb starts with.
-inline v4 fixed_clamped(v4 v) {
-  return _mm256_min_pd(_mm256_max_pd(trunc(v), _mm256_setzero_pd()), set(100000.0));
-}
+inline v4 fixed_clamped(v4 v) { return _mm256_min_pd(_mm256_max_pd(trunc(v), _mm256_setzero_pd()), set(100000.0)); }
 
 // hlc_detail::fixed_to_rgb on four lanes; L and C already clamped, H in [0, 2^36).
 inline void fixed_to_rgb4(v4 L, v4 C, v4 H, v4& red, v4& green, v4& blue) {

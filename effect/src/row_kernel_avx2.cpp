@@ -92,7 +92,8 @@ inline __m256 read_pair(const unsigned char* pi, const unsigned char* pj, const 
       codes = _mm256_cvtepu16_epi32(_mm_set_epi64x(b, a));
     }
     const __m256 c = _mm256_cvtepi32_ps(codes);
-    v = f.divide ? _mm256_div_ps(c, _mm256_set1_ps(f.read_divisor_s)) : _mm256_mul_ps(c, _mm256_set1_ps(f.read_scale_s));
+    v = f.divide ? _mm256_div_ps(c, _mm256_set1_ps(f.read_divisor_s))
+                 : _mm256_mul_ps(c, _mm256_set1_ps(f.read_scale_s));
   }
   if (f.clamp) v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
   return v;
@@ -122,8 +123,8 @@ inline void write_pair(unsigned char* pi, unsigned char* pj, __m256 v, const sim
 }
 
 template <sample_type In, sample_type Out, bool Argb>
-inline __attribute__((always_inline)) void group8(const float4* cells, const unsigned char* src,
-                                                  unsigned char* dst, const simd_format& f) {
+inline __attribute__((always_inline)) void group8(const float4* cells, const unsigned char* src, unsigned char* dst,
+                                                  const simd_format& f) {
   const auto in = [&](int i) { return src + size_t(i) * pixel_size<In>; };
   const auto out = [&](int i) { return dst + size_t(i) * pixel_size<Out>; };
   // Pixel i in the low half and pixel i + 4 in the high half, in the host's sample order.

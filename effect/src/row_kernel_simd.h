@@ -34,7 +34,9 @@ struct simd_format {
 };
 
 template <sample_type T>
-constexpr size_t pixel_size = T == sample_type::u8 ? 4 : T == sample_type::u16 ? 8 : 16;
+constexpr size_t pixel_size = T == sample_type::u8    ? 4
+                              : T == sample_type::u16 ? 8
+                                                      : 16;
 
 // The pixel at p as {alpha, red, green, blue}, read and (when asked) clamped.
 template <sample_type In, bool Argb>
@@ -115,8 +117,7 @@ struct corners {
 inline void find_corners4(__m128 r, __m128 g, __m128 b, corners& k, int first) {
   const axes4 ar = split_axes(r), ag = split_axes(g), ab = split_axes(b);
   const __m128i n289 = _mm_set1_epi32(289), n17 = _mm_set1_epi32(17);
-  const __m128i base =
-      _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(ar.lo, n289), _mm_mullo_epi32(ag.lo, n17)), ab.lo);
+  const __m128i base = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(ar.lo, n289), _mm_mullo_epi32(ag.lo, n17)), ab.lo);
   _mm_store_si128(reinterpret_cast<__m128i*>(k.base + first), base);
   _mm_store_si128(reinterpret_cast<__m128i*>(k.dr + first), _mm_mullo_epi32(ar.step, n289));
   _mm_store_si128(reinterpret_cast<__m128i*>(k.dg + first), _mm_mullo_epi32(ag.step, n17));

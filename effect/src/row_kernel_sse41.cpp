@@ -9,8 +9,8 @@ namespace {
 // Pixels [0, n) of a group of at most four: read, corners, interpolate, write. Lanes past n
 // hold black, which reads node 0, and are not written.
 template <sample_type In, sample_type Out, bool Argb>
-inline __attribute__((always_inline)) void group4(const float4* cells, const unsigned char* src,
-                                                  unsigned char* dst, int n, const simd_format& f) {
+inline __attribute__((always_inline)) void group4(const float4* cells, const unsigned char* src, unsigned char* dst,
+                                                  int n, const simd_format& f) {
   __m128 p[4];
   for (int i = 0; i < 4; ++i)
     p[i] = i < n ? read_pixel<In, Argb>(src + size_t(i) * pixel_size<In>, f) : _mm_setzero_ps();

@@ -105,8 +105,8 @@ void warp_vector(lut_grid& lattice, const std::vector<control_point>& points, co
           const __m128 dr = _mm_sub_ps(pr, _mm_set1_ps(p[1]));
           const __m128 dg = _mm_sub_ps(pg, _mm_set1_ps(p[2]));
           const __m128 db = _mm_sub_ps(pb, _mm_set1_ps(p[3]));
-          const __m128 d = _mm_sqrt_ps(
-              _mm_add_ps(_mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dg, dg)), _mm_mul_ps(db, db)));
+          const __m128 d =
+              _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dg, dg)), _mm_mul_ps(db, db)));
           // std::min(d, reach) answers reach only when reach < d: minps(reach, d).
           __m128 reach = _mm_mul_ps(_mm_set1_ps(p[9]), _mm_min_ps(_mm_set1_ps(p[8]), d));
           // At or past the table's end, and NaN, read the last entry: minps answers its second

@@ -45,8 +45,8 @@ struct sample<16> {
   using type = uint16_t;
   static float read(type v) { return static_cast<float>(v) * (1.0f / 65535.0f); }
   static type write(float v) { return static_cast<type>(clamp01(v) * 65535.0f + 0.5f); }
-  static constexpr pixel_format format{sample_type::u16, channel_order::rgba, 1.0f / 65535.0f, 0.0f,
-                                       65535.0f,         0.5f,                65535.0f};
+  static constexpr pixel_format format{sample_type::u16, channel_order::rgba, 1.0f / 65535.0f, 0.0f, 65535.0f, 0.5f,
+                                       65535.0f};
 };
 template <>
 struct sample<32> {

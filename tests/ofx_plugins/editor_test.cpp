@@ -581,7 +581,9 @@ TEST_F(OfxStrictEditor, MainThreadActionsDuringASessionLeaveItsEditsIntact) {
 TEST(OfxPreviewPass, RowsMatchTransformColorBitForBit) {
   std::shared_ptr<icomponent_v1> c(create_ccomponent());
   c->set_host(std::make_shared<chost_v1>(c));
-  for (const auto& [name, v] : {std::pair{"Master Hue", 50.0f}, {"Master Chroma", 70.0f}, {"Sky Strength", 60.0f},
+  for (const auto& [name, v] : {std::pair{"Master Hue", 50.0f},
+                                {"Master Chroma", 70.0f},
+                                {"Sky Strength", 60.0f},
                                 {"Global Luminance", -8.0f}}) {
     auto p = c->find_parameter(std::string(name));
     value_record r = p->get_value();

@@ -58,9 +58,9 @@ struct rows_case {
   const char* source_depth;
   const char* output_depth;
   bool premultiplied;
-  unsigned cpus;         // what the host reports
-  bool refuse_threads;   // multiThread fails
-  int expected_splits;   // multiThread calls that ran
+  unsigned cpus;        // what the host reports
+  bool refuse_threads;  // multiThread fails
+  int expected_splits;  // multiThread calls that ran
 };
 void PrintTo(const rows_case& c, std::ostream* os) { *os << c.name; }
 
@@ -102,7 +102,8 @@ TEST_P(OfxRenderRows, LargeWindowsAreGradedBitForBitAsPixelByPixel) {
                   b = clamp01(read_sample(*src, x, y, 2));
       float v[4] = {r, g, b, a};
       if (!k.premultiplied || a > 0.0f) {
-        const float4 c = k.premultiplied ? float4{a, clamp01(r / a), clamp01(g / a), clamp01(b / a)} : float4{a, r, g, b};
+        const float4 c =
+            k.premultiplied ? float4{a, clamp01(r / a), clamp01(g / a), clamp01(b / a)} : float4{a, r, g, b};
         float4 graded;
         probe->transform_color(x, y, c, graded);
         const float m = k.premultiplied ? a : 1.0f;
