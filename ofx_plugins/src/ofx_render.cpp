@@ -214,43 +214,46 @@ rows_function rows_for(int source_bits, int output_bits) {
   }
 }
 
-// A window split into slabs of rows for the host's multi-thread suite. Each slab notes that
-// it ran, so slabs the host did not run (a refused call) are graded on the render thread.
-constexpr unsigned max_slabs = 64;
+// A window shared among the host's threads in bands of rows: each thread takes the next
+// band until none is left, so a thread that the machine runs slowly holds up no other. Bands
+// the host's threads did not take (a refused or partial call) are graded on the render thread.
+constexpr unsigned max_threads = 64;
+constexpr int band_rows = 8;
 // Windows smaller than this are not worth the threads' start.
 constexpr int64_t min_pixels_to_split = 64 * 1024;
 
-struct ofx_slabs {
+struct ofx_bands {
   const ofx_pass* pass;
   rows_function rows;
-  int y1, y2;
+  int y2;
   unsigned count;
-  std::atomic<bool> done[max_slabs];
-  void run(unsigned i) {
-    const int64_t h = int64_t{y2} - y1;
-    rows(*pass, static_cast<int>(y1 + h * i / count), static_cast<int>(y1 + h * (i + 1) / count));
-    done[i].store(true);
+  std::atomic<int64_t> next;  // first row of the next band
+  void run() {
+    for (;;) {
+      const int64_t y = next.fetch_add(band_rows);
+      if (y >= y2) return;
+      rows(*pass, static_cast<int>(y), static_cast<int>(std::min<int64_t>(y + band_rows, y2)));
+    }
   }
 };
 
-void run_slab(unsigned int index, unsigned int count, void* arg) {
-  auto* slabs = static_cast<ofx_slabs*>(arg);
+void run_bands(unsigned int index, unsigned int count, void* arg) {
+  auto* bands = static_cast<ofx_bands*>(arg);
   // A host that starts more threads than asked leaves the extra ones idle.
-  if (index < slabs->count && count == slabs->count) slabs->run(index);
+  if (index < bands->count && count == bands->count) bands->run();
 }
 
-// How many slabs the host's threads should grade the window in: 1 without the suite, on a
+// How many of the host's threads should grade the window: 1 without the suite, on a
 // thread the suite spawned (it cannot nest), for small windows, or per-pixel components
 // (transform_color of another component need not be safe on several threads).
-unsigned slab_count(const ofx_pass& pass, int y1, int y2) {
+unsigned thread_count(const ofx_pass& pass, int y1, int y2) {
   const OfxMultiThreadSuiteV1* mt = suites().thread;
   if (!pass.lattice || !mt || !mt->multiThread || !mt->multiThreadNumCPUs) return 1;
   if ((int64_t{y2} - y1) * (int64_t{pass.x2} - pass.x1) < min_pixels_to_split) return 1;
   if (mt->multiThreadIsSpawnedThread && mt->multiThreadIsSpawnedThread()) return 1;
   unsigned int cpus = 1;
   if (mt->multiThreadNumCPUs(&cpus) != kOfxStatOK || cpus < 2) return 1;
-  const auto rows = static_cast<unsigned>(std::min<int64_t>(int64_t{y2} - y1, max_slabs));
-  return std::min({cpus, rows, max_slabs});
+  return std::min(cpus, max_threads);
 }
 
 void grade_window(const ofx_image_view* source, const ofx_image_view& output, icomponent_v1& component,
@@ -265,14 +268,12 @@ void grade_window(const ofx_image_view* source, const ofx_image_view& output, ic
                                 : nullptr;
   const ofx_pass pass{source, &output, &component, lattice, x1, x2};
   const rows_function rows = rows_for(source ? source->bits : 32, output.bits);
-  const unsigned count = slab_count(pass, y1, y2);
+  const unsigned count = thread_count(pass, y1, y2);
   if (count <= 1) return rows(pass, y1, y2);
-  ofx_slabs slabs{&pass, rows, y1, y2, count, {}};
-  for (unsigned i = 0; i < count; ++i) slabs.done[i].store(false);
-  if (suites().thread->multiThread(run_slab, count, &slabs) != kOfxStatOK)
+  ofx_bands bands{&pass, rows, y2, count, {y1}};
+  if (suites().thread->multiThread(run_bands, count, &bands) != kOfxStatOK)
     log("The host's multi-thread suite refused {0} threads; the render thread grades the rest", count);
-  for (unsigned i = 0; i < count; ++i)
-    if (!slabs.done[i].load()) slabs.run(i);
+  bands.run();
 }
 
 int depth_bits(const char* depth) {
