@@ -17,8 +17,10 @@ kit::GenericOptionMenuTheme& shared_menu_theme() {
 }
 
 kit::SharedPointer<CCachedNinePartTiledBitmap> panel_background(const char* name) {
-  kit::SharedPointer<kit::CNinePartTiledBitmap> tiled = kit::owned(
-      new kit::CNinePartTiledBitmap(kit::CResourceDescription(name), kit::CNinePartTiledDescription(3, 3, 3, 3)));
+  // The tile through CLXBitmap: its double-resolution twin keeps the edges sharp when scaled.
+  auto tile = CLXBitmap::create(name, 1.0);
+  kit::SharedPointer<kit::CNinePartTiledBitmap> tiled =
+      kit::owned(new kit::CNinePartTiledBitmap(tile.get(), kit::CNinePartTiledDescription(3, 3, 3, 3)));
   return CCachedNinePartTiledBitmap::create(tiled);
 }
 

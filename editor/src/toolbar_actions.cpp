@@ -94,7 +94,7 @@ void CLXPluginToolbar::savePreset(icomponent_v1& component) {
     if (const kit::CMenuItem* current = presetMenu->getCurrent()) presetNameEdit->setText(current->getTitle());
     return;
   }
-  // A name that cannot be a file name in the preset folder is refused with the reason.
+  // A name that cannot be a file name in the preset folder, or is no text, is refused with the reason.
   if (const std::string reason = check_preset_name(name); !reason.empty()) {
     message(component, reason);
     return;

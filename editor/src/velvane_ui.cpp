@@ -208,7 +208,7 @@ void velvane_ui::build_ui() {
   if (auto owner = owner_.lock())
     if (auto host = owner->get_host()) language = host->get_language();
 
-  auto panel_tile = makeOwned<CBitmap>(CResourceDescription("panel_first.png"));
+  auto panel_tile = CLXBitmap::create("panel_first.png", 1.0);
   auto nine_part = makeOwned<CNinePartTiledBitmap>(panel_tile.get(), CNinePartTiledDescription(3, 3, 3, 3));
   SharedPointer<CCachedNinePartTiledBitmap> panel_background = CCachedNinePartTiledBitmap::create(nine_part);
 

@@ -9,6 +9,91 @@ namespace lx1::kit {
 
 namespace {
 constexpr double two_pi = 6.283185307179586;
+
+// The length of the well-formed sequence starting at i, or 0 when it is ill-formed.
+size_t utf8_sequence(const std::string& text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) return 1;
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    if (b0 == 0xE0) low = 0xA0;   // overlong
+    if (b0 == 0xED) high = 0x9F;  // surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    if (b0 == 0xF0) low = 0x90;   // overlong
+    if (b0 == 0xF4) high = 0x8F;  // past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    const unsigned char b = byte(i + k);
+    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
+  }
+  return length;
+}
+
+void select_font(cairo_t* cr, const CFontDesc* font) {
+  std::string name = "Arial";
+  double size = 12;
+  int32_t style = kNormalFace;
+  if (font) {
+    name = font->getName();
+    size = font->getSize();
+    style = font->getStyle();
+  }
+  cairo_select_font_face(cr, name.c_str(), (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
+}  // namespace
+
+bool isValidUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = utf8_sequence(text, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string toValidUtf8(const std::string& text) {
+  if (isValidUtf8(text)) return text;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = utf8_sequence(text, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(text, i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
+double measureStringWidth(const CFontDesc* font, const std::string& text) {
+  if (text.empty()) return 0;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  double width = 0;
+  if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) {
+    select_font(cr, font);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, toValidUtf8(text).c_str(), &ext);
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) width = ext.x_advance;
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return width;
 }
 
 CDrawContext::CDrawContext(_cairo* cr, const CRect& surfaceRect, double scaleFactor) {
@@ -201,26 +286,14 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& 
   cairo_restore(cr_);
 }
 
-void CDrawContext::applyFont() {
-  std::string name = "Arial";
-  double size = 12;
-  int32_t style = kNormalFace;
-  if (state_.font) {
-    name = state_.font->getName();
-    size = state_.font->getSize();
-    style = state_.font->getStyle();
-  }
-  cairo_select_font_face(cr_, name.c_str(), (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                         (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr_, size);
-}
+void CDrawContext::applyFont() { select_font(cr_, state_.font.get()); }
 
 double CDrawContext::getStringWidth(const std::string& text) {
   if (!cr_) return 0;
   cairo_save(cr_);
   applyFont();
   cairo_text_extents_t ext;
-  cairo_text_extents(cr_, text.c_str(), &ext);
+  cairo_text_extents(cr_, toValidUtf8(text).c_str(), &ext);
   cairo_restore(cr_);
   return ext.x_advance;
 }
@@ -232,7 +305,7 @@ void CDrawContext::drawString(const std::string& text, const CRect& rect, CHoriT
   cairo_font_extents_t fe;
   cairo_font_extents(cr_, &fe);
   cairo_text_extents_t te;
-  cairo_text_extents(cr_, text.c_str(), &te);
+  cairo_text_extents(cr_, toValidUtf8(text).c_str(), &te);
   double x = rect.left;
   if (align == kCenterText) x = rect.left + (rect.getWidth() - te.x_advance) / 2;
   if (align == kRightText) x = rect.right - te.x_advance;
@@ -251,7 +324,7 @@ void CDrawContext::drawString(const std::string& text, const CPoint& point, bool
   cairo_font_options_destroy(options);
   applyColor(state_.fontColor);
   cairo_move_to(cr_, point.x, point.y);
-  cairo_show_text(cr_, text.c_str());
+  cairo_show_text(cr_, toValidUtf8(text).c_str());
   cairo_restore(cr_);
 }
 

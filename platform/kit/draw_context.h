@@ -15,6 +15,15 @@ namespace lx1::kit {
 
 class CFrame;
 
+// True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUtf8(const std::string& text);
+// text with every ill-formed sequence replaced by U+FFFD: cairo refuses ill-formed text by
+// putting its context into an error state, after which it draws nothing more.
+std::string toValidUtf8(const std::string& text);
+// The advance width of text in font (the kit's default font when null), in font units (one
+// unit per point of the font's size), measured without any view or context.
+double measureStringWidth(const CFontDesc* font, const std::string& text);
+
 enum CDrawStyle { kDrawStroked = 0, kDrawFilled, kDrawFilledAndStroked };
 enum CHoriTxtAlign { kLeftText = 0, kCenterText, kRightText };
 

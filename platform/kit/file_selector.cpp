@@ -52,6 +52,9 @@ bool CNewFileSelector::runModal() {
     provider = installed();
   }
   request_.parent = frame_ ? frame_->getPlatformHandle() : nullptr;
+  request_.menu_theme = nullptr;
+  if (frame_ && frame_->genericOptionMenuEnabled())
+    request_.menu_theme = std::make_shared<const GenericOptionMenuTheme>(frame_->getGenericOptionMenuTheme());
   answer_ = provider ? provider(request_) : file_selector_answer{};
   if (!answer_.accepted) answer_.files.clear();
   if (answer_.chosen_extension >= static_cast<int32_t>(request_.extensions.size())) answer_.chosen_extension = -1;

@@ -4,6 +4,7 @@
 // files and file type. With no provider the selection is cancelled.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace lx1::kit {
 
 class CFrame;
+struct GenericOptionMenuTheme;
 
 class CFileExtension {
  public:
@@ -41,6 +43,9 @@ struct file_selector_request {
   std::string initial_directory;
   std::string default_save_name;
   void* parent = nullptr;  // the native window of the selector's frame, when it has one
+  // The look of the selector frame's menus, for a dialog the kit draws itself; null when
+  // the selector has no frame with a menu theme.
+  std::shared_ptr<const GenericOptionMenuTheme> menu_theme;
 };
 
 struct file_selector_answer {

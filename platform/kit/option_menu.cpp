@@ -147,20 +147,24 @@ CGenericOptionMenu::CGenericOptionMenu(CFrame* frame, COptionMenu* menu)
     : CView(frame->getViewSize()), frame_(frame), menu_(menu), theme_(frame->getGenericOptionMenuTheme()) {
   setViewSize(CRect(0, 0, frame->getWidth(), frame->getHeight()), false);
   if (!theme_.font) theme_.font = makeOwned<CFontDesc>("Arial", 12);
-  // Under the control, at least as wide as it, moved up when it would leave the frame.
+  // Under the control, at least as wide as it, moved up when it would leave the frame; a
+  // list taller than the frame fills its height and scrolls.
   const CRect at = menu->translateToFrame(menu->getViewSize());
+  const double W = getWidth(), H = getHeight();
   double width = at.getWidth();
-  double height = 0;
-  const double text = theme_.font->getSize() * 0.6;
   for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
     const std::string& title = menu->getEntry(i)->getTitle();
-    width = std::max(width, static_cast<double>(title.size()) * text + 2 * theme_.inset.x);
-    height += entryHeight(i);
+    width = std::max(width, std::ceil(measureStringWidth(theme_.font.get(), title)) + 2 * theme_.inset.x);
+    contentHeight_ += entryHeight(i);
   }
+  width = std::min(width, W);
+  const double height = std::min(contentHeight_, H);
   list_ = CRect(at.left, at.bottom, at.left + width, at.bottom + height);
-  if (list_.bottom > getHeight()) list_.offset(0, std::max(0.0, getHeight() - height) - list_.top);
-  if (list_.right > getWidth()) list_.offset(std::max(0.0, getWidth() - width) - list_.left, 0);
+  if (list_.bottom > H) list_.offset(0, H - height - list_.top);
+  if (list_.right > W) list_.offset(W - width - list_.left, 0);
+  if (list_.left < 0) list_.offset(-list_.left, 0);
   hovered_ = menu->getCurrentIndex(true);
+  scrollToShow(hovered_);
 }
 
 double CGenericOptionMenu::entryHeight(int32_t index) const {
@@ -170,16 +174,32 @@ double CGenericOptionMenu::entryHeight(int32_t index) const {
 }
 
 CRect CGenericOptionMenu::entryRect(int32_t index) const {
-  double top = list_.top;
+  double top = list_.top - scroll_;
   for (int32_t i = 0; i < index; ++i) top += entryHeight(i);
   return {list_.left, top, list_.right, top + entryHeight(index)};
 }
 
 int32_t CGenericOptionMenu::entryAt(const CPoint& where) const {
-  if (!list_.pointInside(where)) return -1;
+  if (!menu_ || !list_.pointInside(where)) return -1;
   for (int32_t i = 0; i < menu_->getNbEntries(); ++i)
     if (entryRect(i).pointInside(where)) return i;
   return -1;
+}
+
+void CGenericOptionMenu::setScroll(double scroll) {
+  scroll = std::clamp(scroll, 0.0, getMaxScroll());
+  if (scroll == scroll_) return;
+  scroll_ = scroll;
+  invalid();
+}
+
+void CGenericOptionMenu::scrollToShow(int32_t index) {
+  if (!menu_ || index < 0 || index >= menu_->getNbEntries()) return;
+  const CRect r = entryRect(index);
+  if (r.top < list_.top)
+    setScroll(scroll_ - (list_.top - r.top));
+  else if (r.bottom > list_.bottom)
+    setScroll(scroll_ + (r.bottom - list_.bottom));
 }
 
 void CGenericOptionMenu::close(int32_t index) {
@@ -202,10 +222,12 @@ void CGenericOptionMenu::draw(CDrawContext* context) {
   context->saveGlobalState();
   context->setFillColor(theme_.backgroundColor);
   context->drawRect(list_, kDrawFilled);
+  context->setClipRect(list_);
   context->setFont(theme_.font);
   for (int32_t i = 0; i < menu_->getNbEntries(); ++i) {
     const CMenuItem* item = menu_->getEntry(i);
     const CRect r = entryRect(i);
+    if (r.bottom <= list_.top || r.top >= list_.bottom) continue;
     if (item->isSeparator()) {
       context->setFrameColor(theme_.separatorColor);
       const double y = std::floor((r.top + r.bottom) / 2) + 0.5;
@@ -250,6 +272,21 @@ CMouseEventResult CGenericOptionMenu::onMouseMoved(CPoint& where, const CButtonS
   return kMouseEventHandled;
 }
 
+bool CGenericOptionMenu::onWheel(const CPoint& where, const CMouseWheelAxis&, const float& distance,
+                                 const CButtonState& buttons) {
+  if (!menu_) return true;
+  // Three entries a notch, as lists usually scroll; up (distance > 0) shows earlier entries.
+  float d = distance;
+  if (buttons() & kMouseWheelInverted) d = -d;
+  setScroll(scroll_ - static_cast<double>(d) * 3 * (theme_.font->getSize() + 2 * theme_.inset.y));
+  const int32_t index = entryAt(where);
+  if (index != hovered_) {
+    hovered_ = index;
+    invalid();
+  }
+  return true;  // the views under the menu never scroll while it is open
+}
+
 int32_t CGenericOptionMenu::onKeyDown(VstKeyCode& key) {
   if (!menu_) return -1;
   if (key.virt == VKEY_ESCAPE) {
@@ -271,6 +308,7 @@ int32_t CGenericOptionMenu::onKeyDown(VstKeyCode& key) {
         break;
       }
     }
+    scrollToShow(hovered_);
     return 1;
   }
   return -1;

@@ -3,6 +3,7 @@
 // whose index counting separators is the control's value. A click opens the kit-drawn menu
 // over the frame in the look of the frame's GenericOptionMenuTheme; picking an entry makes
 // it current and tells the listener, a click outside closes the menu unchanged.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,20 +72,33 @@ class COptionMenu : public CParamDisplay {
 };
 
 // The open menu: a view over the whole frame that draws the entries of its menu in the
-// frame's theme, highlights the entry under the mouse and closes on the next click.
+// frame's theme, highlights the entry under the mouse and closes on the next click. The list
+// stays inside the frame; a list taller than the frame scrolls (wheel, arrow keys), keeping
+// the highlighted entry in view.
 class CGenericOptionMenu : public CView {
  public:
   CGenericOptionMenu(CFrame* frame, COptionMenu* menu);
 
-  // The rectangle of entry index (counting separators) in frame units.
+  // The rectangle of entry index (counting separators) in frame units, where it is drawn at
+  // the current scroll position (it may lie outside the visible list).
   CRect entryRect(int32_t index) const;
-  int32_t entryAt(const CPoint& where) const;  // -1 outside any entry
+  int32_t entryAt(const CPoint& where) const;  // -1 outside any visible entry
   int32_t getHovered() const { return hovered_; }
+  // The visible list in frame units (never larger than the frame).
+  const CRect& getListRect() const { return list_; }
+  // How far the entries are scrolled up, 0 to getMaxScroll().
+  double getScroll() const { return scroll_; }
+  double getMaxScroll() const { return std::max(0.0, contentHeight_ - list_.getHeight()); }
+  void setScroll(double scroll);
+  // Scrolls as little as needed to show the whole entry.
+  void scrollToShow(int32_t index);
   void close(int32_t index);
 
   void draw(CDrawContext* context) override;
   CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
   CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+  bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+               const CButtonState& buttons) override;
   int32_t onKeyDown(VstKeyCode& key) override;
   // Taken out of the frame by anyone else (the frame closing): the menu closes unchanged.
   bool removed(CView* parent) override;
@@ -95,6 +109,8 @@ class CGenericOptionMenu : public CView {
   COptionMenu* menu_;
   GenericOptionMenuTheme theme_;
   CRect list_;
+  double contentHeight_ = 0;
+  double scroll_ = 0;
   int32_t hovered_ = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "kit/save_dialog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -16,7 +17,8 @@ namespace lx1::kit {
 namespace {
 
 constexpr double dialog_width = 480;
-constexpr double dialog_height = 128;
+constexpr double dialog_height = 280;
+constexpr double list_height = 162;  // nine rows
 constexpr double margin = 16;
 constexpr double row_height = 24;
 constexpr double button_width = 96;
@@ -44,6 +46,25 @@ bool ends_with_extension(const std::string& path, const std::string& extension) 
 }
 
 enum tags : int32_t { tag_path = 1, tag_type, tag_save, tag_cancel };
+
+std::string parent_of(const std::string& folder) {
+  if (folder.empty() || folder == "/") return {};
+  std::string f = folder;
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  const std::size_t slash = f.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : f.substr(0, slash);
+}
+
+bool name_before(const std::string& a, const std::string& b) {
+  const auto lower = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+  };
+  const std::string la = lower(a), lb = lower(b);
+  return la != lb ? la < lb : a < b;
+}
 
 class save_dialog_state : public IControlListener, public IKeyboardHook {
  public:
@@ -77,8 +98,31 @@ class save_dialog_state : public IControlListener, public IKeyboardHook {
   }
   int32_t onKeyUp(const VstKeyCode&, CFrame*) override { return -1; }
 
+  // A click in the list: a folder becomes the one the field names, a file's name is taken.
+  void picked(const CSaveFolderList::entry& e) {
+    if (!field) return;
+    const std::string text = field->getText();
+    const std::size_t slash = text.rfind('/');
+    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (e.folder) {
+      folder_ = e.name == ".." ? parent_of(folder_) : join(folder_, e.name);
+      if (folder_.empty()) folder_ = "/";
+      field->setText(join(folder_, name));
+      refresh();
+    } else {
+      field->setText(join(folder_, e.name));
+    }
+    field->invalid();
+  }
+  void refresh() {
+    if (!list) return;
+    const int32_t chosen = chosen_type();
+    list->show(folder_, chosen >= 0 ? request_.extensions[static_cast<std::size_t>(chosen)].getExtension() : "");
+  }
+
   CTextEdit* field = nullptr;
   COptionMenu* menu = nullptr;
+  CSaveFolderList* list = nullptr;
   bool done = false;
   file_selector_answer answer;
 
@@ -112,6 +156,7 @@ class save_dialog_state : public IControlListener, public IKeyboardHook {
   void switch_type() {
     const int32_t chosen = chosen_type();
     if (chosen < 0 || !field) return;
+    refresh();
     std::string text = field->getText();
     for (const CFileExtension& e : request_.extensions) {
       if (!ends_with_extension(text, e.getExtension())) continue;
@@ -130,6 +175,81 @@ class save_dialog_state : public IControlListener, public IKeyboardHook {
 }  // namespace
 
 void setSaveDialogTurnHook(std::function<void(CFrame*)> hook) { turn_hook() = std::move(hook); }
+
+CSaveFolderList::CSaveFolderList(const CRect& size, std::function<void(const entry&)> picked)
+    : CView(size), picked_(std::move(picked)) {}
+
+void CSaveFolderList::show(const std::string& folder, const std::string& extension) {
+  folder_ = folder;
+  entries_.clear();
+  scroll_ = 0;
+  if (!parent_of(folder).empty()) entries_.push_back({"..", true});
+  std::vector<entry> folders, files;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.front() == '.') continue;  // hidden, as the desktop's choosers have it
+    std::error_code type_ec;
+    if (it->is_directory(type_ec))
+      folders.push_back({name, true});
+    else if (extension.empty() || ends_with_extension(name, extension))
+      files.push_back({name, false});
+  }
+  const auto by_name = [](const entry& a, const entry& b) { return name_before(a.name, b.name); };
+  std::sort(folders.begin(), folders.end(), by_name);
+  std::sort(files.begin(), files.end(), by_name);
+  entries_.insert(entries_.end(), folders.begin(), folders.end());
+  entries_.insert(entries_.end(), files.begin(), files.end());
+  invalid();
+}
+
+CRect CSaveFolderList::rowRect(size_t index) const {
+  const double top = viewSize_.top + 1 + static_cast<double>(index) * kRowHeight - scroll_;
+  return {viewSize_.left + 1, top, viewSize_.right - 1, top + kRowHeight};
+}
+
+void CSaveFolderList::draw(CDrawContext* context) {
+  context->saveGlobalState();
+  context->setDrawMode(kAliasing);
+  context->setFillColor(kWhiteCColor);
+  context->setFrameColor(CColor(140, 140, 140, 255));
+  context->drawRect(viewSize_, kDrawFilledAndStroked);
+  CRect inside = viewSize_;
+  inside.inset(1, 1);
+  context->setClipRect(inside);
+  context->setFont(makeOwned<CFontDesc>("Arial", 12));
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    CRect r = rowRect(i);
+    if (r.bottom <= inside.top || r.top >= inside.bottom) continue;
+    const entry& e = entries_[i];
+    context->setFontColor(e.folder ? CColor(30, 60, 140, 255) : CColor(20, 20, 20, 255));
+    r.left += 6;
+    context->drawString(e.folder ? e.name + "/" : e.name, r, kLeftText);
+  }
+  context->restoreGlobalState();
+  setDirty(false);
+}
+
+CMouseEventResult CSaveFolderList::onMouseDown(CPoint& where, const CButtonState& buttons) {
+  if (!buttons.isLeftButton()) return kMouseEventNotHandled;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (rowRect(i).pointInside(where) && viewSize_.pointInside(where)) {
+      const entry picked = entries_[i];  // the pick may list another folder
+      if (picked_) picked_(picked);
+      break;
+    }
+  return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+bool CSaveFolderList::onWheel(const CPoint&, const CMouseWheelAxis&, const float& distance, const CButtonState&) {
+  const double most = std::max(0.0, static_cast<double>(entries_.size()) * kRowHeight + 2 - getHeight());
+  const double to = std::clamp(scroll_ - static_cast<double>(distance) * 3 * kRowHeight, 0.0, most);
+  if (to != scroll_) {
+    scroll_ = to;
+    invalid();
+  }
+  return true;
+}
 
 file_selector_answer runDesktopSaveChooser(const file_selector_request& request, const std::string& search_path,
                                            bool& available) {
@@ -183,7 +303,14 @@ file_selector_answer runSaveDialog(void* parent, const file_selector_request& re
     state.field = field.get();
     frame->addView(field);
 
-    top += row_height + 10;
+    top += row_height + 8;
+    auto list = makeOwned<CSaveFolderList>(CRect(margin, top, dialog_width - margin, top + list_height),
+                                           [&state](const CSaveFolderList::entry& e) { state.picked(e); });
+    state.list = list.get();
+    frame->addView(list);
+
+    top += list_height + 16;
+    if (request.menu_theme) frame->setupGenericOptionMenu(true, *request.menu_theme);
     if (!request.extensions.empty()) {
       auto menu = makeOwned<COptionMenu>(CRect(margin, top, margin + 220, top + row_height), &state, tag_type);
       menu->setFont(font);
@@ -196,8 +323,8 @@ file_selector_answer runSaveDialog(void* parent, const file_selector_request& re
       state.menu = menu.get();
       frame->addView(menu);
     }
+    state.refresh();
 
-    top += row_height + 16;
     double left = dialog_width - margin - 2 * button_width - 10;
     auto save =
         makeOwned<CTextButton>(CRect(left, top, left + button_width, top + row_height), &state, tag_save, "Save");

@@ -1,6 +1,7 @@
 #include "kit/scroll_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kit/draw_context.h"
 
@@ -130,16 +131,31 @@ bool CScrollbar::onWheel(const CPoint&, const CMouseWheelAxis& axis, const float
 // --- CScrollContainer ---
 
 void CScrollContainer::setScrollOffset(const CPoint& offset) {
-  const CPoint delta = offset_ - offset;
+  const CPoint before = offset_;
   offset_ = offset;
-  if (delta.x == 0 && delta.y == 0) return;
+  if (before == offset) return;
+  std::map<const CView*, placement> places;
   for (const auto& child : getChildren()) {
-    CRect r = child->getViewSize();
-    r.offset(delta);
-    CRect m = child->getMouseableArea();
-    child->setViewSize(r, false);
-    if (!(child->getMouseableArea() == r)) child->setMouseableArea(m.offset(delta));
+    const CRect r = child->getViewSize();
+    placement p;
+    if (auto it = places_.find(child.get()); it != places_.end() && it->second.placed == r) {
+      p.unscrolled = it->second.unscrolled;
+    } else {
+      p.unscrolled = r;
+      p.unscrolled.offset(before);
+    }
+    p.placed = p.unscrolled;
+    p.placed.offset(-offset.x, -offset.y);
+    const CRect m = child->getMouseableArea();
+    const bool ownArea = !(m == r);
+    child->setViewSize(p.placed, false);
+    if (ownArea) {
+      CRect moved = m;
+      child->setMouseableArea(moved.offset(p.placed.left - r.left, p.placed.top - r.top));
+    }
+    places[child.get()] = p;
   }
+  places_ = std::move(places);
   invalid();
 }
 
@@ -284,12 +300,15 @@ void CScrollView::valueChanged(CControl* control) {
   if (inLayout_ || !sc_) return;
   const CRect visible = sc_->getViewSize();
   CPoint offset = sc_->getScrollOffset();
+  // Offsets in steps of 1/256 unit (far below a pixel) keep every view's edges exact binary
+  // fractions, so sizes read back as they were set.
+  const auto snap = [](double v) { return std::round(v * 256.0) / 256.0; };
   if (control == hsb_ && hsb_) {
     const CCoord range = containerSize_.getWidth() - visible.getWidth();
-    offset.x = range > 0 ? hsb_->getValue() * range : 0;
+    offset.x = range > 0 ? snap(hsb_->getValue() * range) : 0;
   } else if (control == vsb_ && vsb_) {
     const CCoord range = containerSize_.getHeight() - visible.getHeight();
-    offset.y = range > 0 ? vsb_->getValue() * range : 0;
+    offset.y = range > 0 ? snap(vsb_->getValue() * range) : 0;
   } else {
     return;
   }

@@ -3,6 +3,7 @@
 // mouse wheel. Its views (addView, getView) live in an inner container; the scrollbars sit
 // at the bottom and the right edge and show only while the container exceeds the view.
 #include <cstdint>
+#include <map>
 
 #include "kit/control.h"
 #include "kit/view_container.h"
@@ -72,13 +73,20 @@ class CScrollContainer : public CViewContainer {
  public:
   explicit CScrollContainer(const CRect& size) : CViewContainer(size) {}
   const CPoint& getScrollOffset() const { return offset_; }
-  // Moves every view by the change of the offset (positive: scrolled right or down).
+  // Places every view at its unscrolled place less the offset (positive: scrolled right or
+  // down). Each place is set from the offset, never by adding up the steps, so a view keeps
+  // its exact size however often it scrolls.
   void setScrollOffset(const CPoint& offset);
   // Takes offset as the current one without moving anything.
   void adoptScrollOffset(const CPoint& offset) { offset_ = offset; }
 
  private:
+  struct placement {
+    CRect unscrolled;  // the view's place at offset (0, 0)
+    CRect placed;      // where it was put last; a view moved since gets a new unscrolled place
+  };
   CPoint offset_;
+  std::map<const CView*, placement> places_;
 };
 
 class CScrollView : public CViewContainer, public IControlListener {

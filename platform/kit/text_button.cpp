@@ -3,7 +3,11 @@
 namespace lx1::kit {
 
 CTextButton::CTextButton(const CRect& size, IControlListener* listener, int32_t tag, std::string title, Style style)
-    : CControl(size, listener, tag), title_(std::move(title)), style_(style), font_(makeOwned<CFontDesc>()) {}
+    : CControl(size, listener, tag), title_(std::move(title)), style_(style), font_(makeOwned<CFontDesc>()) {
+  // A click does not make a button the focus view, or Space and Return would press it
+  // again; a button that should answer keys is given the focus by its owner.
+  setWantsFocus(false);
+}
 
 void CTextButton::setTitle(std::string title) {
   title_ = std::move(title);

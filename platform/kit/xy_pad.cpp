@@ -5,7 +5,12 @@
 
 namespace lx1::kit {
 
-CXYPad::CXYPad(const CRect& size) : CParamDisplay(size) { setWantsFocus(false); }
+// The packed value of the bottom-right corner is a little above 1; the range ends there so
+// that no position on the right edge loses its vertical part to the control's clamp.
+CXYPad::CXYPad(const CRect& size) : CParamDisplay(size) {
+  setWantsFocus(false);
+  setMax(calculateValue(1.f, 1.f));
+}
 
 // Worked in double so that the float result is the nearest to the packed number.
 float CXYPad::calculateValue(float x, float y) {

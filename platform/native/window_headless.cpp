@@ -329,6 +329,33 @@ screen_rect window_layer::monitor_of(handle h) {
   return pick_monitor(monitors(), area);
 }
 
+namespace {
+struct process_clipboard {
+  std::mutex mutex;
+  std::string text;
+  bool set = false;
+};
+process_clipboard& the_clipboard() {
+  static process_clipboard c;
+  return c;
+}
+}  // namespace
+
+void window_layer::set_clipboard_text(handle, const std::string& text) {
+  auto& c = the_clipboard();
+  std::lock_guard lock(c.mutex);
+  c.text = text;
+  c.set = true;
+}
+
+bool window_layer::clipboard_text(handle, std::string& text) {
+  auto& c = the_clipboard();
+  std::lock_guard lock(c.mutex);
+  if (!c.set) return false;
+  text = c.text;
+  return true;
+}
+
 namespace headless {
 
 void set_monitors(std::vector<screen_rect> monitors) {

@@ -143,6 +143,11 @@ class window_layer {
   // Reads the window's client pixels back as 0xAARRGGBB; false when it cannot.
   virtual bool read_pixels(handle h, std::vector<uint32_t>& out, int32_t& width, int32_t& height) = 0;
 
+  // The system clipboard's text (UTF-8), set and read through one of the process's windows.
+  // This default keeps it within the process; a layer with a system clipboard shares it.
+  virtual void set_clipboard_text(handle h, const std::string& text);
+  virtual bool clipboard_text(handle h, std::string& text);
+
   // Monitors: the full rectangle of each; the primary one first.
   virtual std::vector<screen_rect> monitors() = 0;
   // Of the monitor that shows most of the window, the primary one when it is on none.

@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -78,6 +79,10 @@ class x11_layer final : public window_layer {
     net_wm_name_ = XInternAtom(dpy_, "_NET_WM_NAME", False);
     utf8_ = XInternAtom(dpy_, "UTF8_STRING", False);
     net_wm_icon_ = XInternAtom(dpy_, "_NET_WM_ICON", False);
+    clipboard_ = XInternAtom(dpy_, "CLIPBOARD", False);
+    targets_ = XInternAtom(dpy_, "TARGETS", False);
+    text_atom_ = XInternAtom(dpy_, "TEXT", False);
+    transfer_ = XInternAtom(dpy_, "LX_CLIPBOARD", False);
     Visual* v = DefaultVisual(dpy_, screen_);
     depth_ = DefaultDepth(dpy_, screen_);
     visual_ = v;
@@ -240,6 +245,64 @@ class x11_layer final : public window_layer {
       if (sink) sink(out);
       if (out.type == window_event::kind::close) destroy(target);
     }
+  }
+
+  // The clipboard: the process owns the CLIPBOARD selection through the window that set it
+  // and answers other programs from the owner thread's pump; reading asks the owner for
+  // UTF-8 text and waits a moment for the answer.
+  void set_clipboard_text(handle h, const std::string& text) override {
+    const Window w = window_of(h);
+    bool known = false;
+    {
+      std::lock_guard lock(mutex_);
+      known = windows_.count(w) != 0;
+      clip_text_ = text;
+      clip_owner_ = known ? w : 0;
+    }
+    if (!known) return window_layer::set_clipboard_text(h, text);
+    XSetSelectionOwner(dpy_, clipboard_, w, CurrentTime);
+    // A round trip, not a flush: the server must have taken the ownership before another
+    // program, which may ask at once, can find us as the owner.
+    XSync(dpy_, False);
+  }
+
+  bool clipboard_text(handle h, std::string& text) override {
+    const Window w = window_of(h);
+    const Window owner = XGetSelectionOwner(dpy_, clipboard_);
+    {
+      std::lock_guard lock(mutex_);
+      if (owner != 0 && owner == clip_owner_) {
+        text = clip_text_;
+        return true;
+      }
+      if (!windows_.count(w)) return window_layer::clipboard_text(h, text);
+    }
+    if (owner == 0) return false;
+    XDeleteProperty(dpy_, w, transfer_);
+    XConvertSelection(dpy_, clipboard_, utf8_, transfer_, w, CurrentTime);
+    XFlush(dpy_);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    XEvent ev;
+    while (!XCheckTypedWindowEvent(dpy_, w, SelectionNotify, &ev)) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+      ::poll(&fd, 1, static_cast<int>(std::min<int64_t>(left.count(), 20)));
+    }
+    if (ev.xselection.property == 0) return false;  // the owner had no text
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(dpy_, w, transfer_, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                                         &after, &data) == Success;
+    if (read && data && format == 8 && (type == utf8_ || type == XA_STRING)) {
+      text.assign(reinterpret_cast<const char*>(data), count);
+      if (type == XA_STRING) text = latin1_to_utf8(text);
+    }
+    if (data) XFree(data);
+    return read && format == 8 && (type == utf8_ || type == XA_STRING);
   }
 
   void wait(int32_t timeout_ms) override {
@@ -410,6 +473,52 @@ class x11_layer final : public window_layer {
     }
   }
 
+  static std::string latin1_to_utf8(const std::string& in) {
+    std::string out;
+    for (char c : in) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x80) {
+        out += c;
+      } else {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      }
+    }
+    return out;
+  }
+
+  // Another program asks for the clipboard this process holds.
+  void answer_selection(const XSelectionRequestEvent& req) {
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = req.display;
+    reply.requestor = req.requestor;
+    reply.selection = req.selection;
+    reply.target = req.target;
+    reply.time = req.time;
+    reply.property = 0;  // refused unless answered below
+    std::string text;
+    bool ours = false;
+    {
+      std::lock_guard lock(mutex_);
+      ours = req.selection == clipboard_ && clip_owner_ != 0 && req.owner == clip_owner_;
+      text = clip_text_;
+    }
+    const Atom property = req.property ? req.property : req.target;  // obsolete clients send none
+    if (ours && req.target == targets_) {
+      const Atom offered[] = {targets_, utf8_, XA_STRING, text_atom_};
+      XChangeProperty(dpy_, req.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(offered), 4);
+      reply.property = property;
+    } else if (ours && (req.target == utf8_ || req.target == XA_STRING || req.target == text_atom_)) {
+      XChangeProperty(dpy_, req.requestor, property, req.target == XA_STRING ? XA_STRING : utf8_, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+      reply.property = property;
+    }
+    XSendEvent(dpy_, req.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+    XFlush(dpy_);
+  }
+
   bool translate(XEvent& ev, window_event& out) {
     using K = window_event::kind;
     switch (ev.type) {
@@ -516,6 +625,11 @@ class x11_layer final : public window_layer {
             break;
         }
         if (sym == XK_space) out.virtual_key = key::space;
+        if (out.character != 0) {
+          const KeySym plain = XLookupKeysym(&ev.xkey, 0);
+          out.buttons = key_modifiers(out.buttons, out.character,
+                                      plain >= 0x20 && plain <= 0xFF ? static_cast<uint32_t>(plain) : 0);
+        }
         return out.character != 0 || out.virtual_key != key::none;
       }
       case FocusOut:
@@ -527,6 +641,14 @@ class x11_layer final : public window_layer {
           return true;
         }
         return false;
+      case SelectionRequest:
+        answer_selection(ev.xselectionrequest);
+        return false;
+      case SelectionClear: {
+        std::lock_guard lock(mutex_);
+        if (ev.xselectionclear.selection == clipboard_ && ev.xselectionclear.window == clip_owner_) clip_owner_ = 0;
+        return false;
+      }
       case DestroyNotify: {
         // Destroyed behind our back (the owner went, the server said so): forget it.
         std::lock_guard lock(mutex_);
@@ -545,6 +667,9 @@ class x11_layer final : public window_layer {
   void* visual_ = nullptr;
   bool direct_pixels_ = false;
   Atom wm_protocols_ = 0, wm_delete_ = 0, net_wm_name_ = 0, utf8_ = 0, net_wm_icon_ = 0;
+  Atom clipboard_ = 0, targets_ = 0, text_atom_ = 0, transfer_ = 0;
+  std::string clip_text_;  // what this process put on the clipboard
+  Window clip_owner_ = 0;  // the window it did so through, while it still owns the clipboard
 
   mutable std::mutex mutex_;
   std::map<Window, entry> windows_;
@@ -582,3 +707,13 @@ std::unique_ptr<window_layer> make_x11_layer() { return nullptr; }
 }  // namespace lx1::native
 
 #endif
+
+namespace lx1::native {
+
+uint32_t key_modifiers(uint32_t modifiers, uint32_t character, uint32_t unshifted) {
+  if (!(modifiers & modifier_shift) || unshifted == 0 || unshifted == character) return modifiers;
+  const bool letter = (unshifted >= 'a' && unshifted <= 'z') || (unshifted >= 0xE0 && unshifted <= 0xFE);
+  return letter ? modifiers : modifiers & ~static_cast<uint32_t>(modifier_shift);
+}
+
+}  // namespace lx1::native

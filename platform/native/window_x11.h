@@ -1,5 +1,6 @@
 #pragma once
 // The X11 window layer's factory; the layer itself lives in window_x11.cpp.
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -12,5 +13,11 @@ namespace lx1::native {
 std::unique_ptr<window_layer> make_x11_layer();
 std::unique_ptr<window_layer> make_headless_layer();
 void layer_diagnostic(std::string_view line);
+
+// The modifier bits of a key event whose key gives character, and unshifted without Shift.
+// A Shift that only chose the character (the "+" over "=" on many keyboards) is left out:
+// the character already says it, and Control with "+" must mean what Control with "-" means.
+// Letters keep their Shift.
+uint32_t key_modifiers(uint32_t modifiers, uint32_t character, uint32_t unshifted);
 
 }  // namespace lx1::native

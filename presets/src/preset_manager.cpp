@@ -48,6 +48,9 @@ preset_manager::preset_manager(std::weak_ptr<icomponent_v1> component) : compone
 
 std::string preset_manager::check_preset_name(const std::string& name) {
   if (name.empty()) return "{en:The preset has no name.}{de:Das Preset hat keinen Namen.}";
+  // A name that is no text could be saved and listed but never shown or typed again.
+  if (!is_valid_utf8(name))
+    return "{en:A preset name must be readable text (UTF-8).}{de:Ein Presetname muss lesbarer Text (UTF-8) sein.}";
   if (name == "." || name == "..")
     return "{en:A preset cannot be named \"" + name + "\".}{de:Ein Preset kann nicht \"" + name + "\" heißen.}";
   for (char c : name) {

@@ -198,6 +198,30 @@ TEST_F(buttons, bitmaps_at_scale_two_keep_half_their_pixel_size) {
   EXPECT_EQ(b->getBackground()->getSize(), CPoint(23, 44));
 }
 
+// Images meant at scale 1 come at double resolution too: the same logical size, twice the
+// pixels, so they stay sharp at 1.25 and 2.
+TEST_F(buttons, images_at_scale_one_take_their_double_resolution_twin) {
+  EXPECT_EQ(CLXBitmap::doubleResolutionName("step_back.png"), "step_back@2x.png");
+  EXPECT_EQ(CLXBitmap::doubleResolutionName("noextension"), "");
+  for (const char* name :
+       {"step_back.png", "step_forward.png", "button.png", "button_lut.png", "panel_top.png", "panel_first.png"}) {
+    auto b = CLXBitmap::create(name, 1.0);
+    ASSERT_TRUE(b->isLoaded()) << name;
+    EXPECT_EQ(b->getPlatformBitmap()->getScaleFactor(), 2.0) << name;
+    auto plain = kit::makeOwned<kit::CBitmap>(kit::CResourceDescription(name));
+    EXPECT_EQ(b->getWidth(), plain->getWidth()) << name;
+    EXPECT_EQ(b->getHeight(), plain->getHeight()) << name;
+  }
+  // Without a twin the image loads as it is.
+  auto menu = CLXBitmap::create("preset_menu.png", 1.0);
+  EXPECT_EQ(menu->getPlatformBitmap()->getScaleFactor(), 1.0);
+  EXPECT_EQ(menu->getWidth(), 370);
+  // A button's background takes the twin as well and still shows two states of 23 x 22.
+  auto b = kit::owned(new CLXButton(CRect(0, 0, 23, 22), &listener, -1, 0, "button.png"));
+  EXPECT_EQ(b->getBackground()->getWidth(), 23);
+  EXPECT_EQ(b->getBackground()->getHeight(), 44);
+}
+
 TEST_F(buttons, nine_part_backgrounds_render_once_per_size_and_blit_the_copy) {
   // 6 x 6: a 2-pixel red border, a green centre.
   auto source = kit::owned(new kit::CNinePartTiledBitmap(
@@ -211,6 +235,13 @@ TEST_F(buttons, nine_part_backgrounds_render_once_per_size_and_blit_the_copy) {
   cached->prepare(frame, 20, 10);
   EXPECT_EQ(cached->cached(20, 10), first);
   EXPECT_EQ(cached->cached_sizes(), 1u);
+  // A size read back from a moved rectangle, off in its last digits, is the same size.
+  const double moved_height = (10 + 0.1) - 0.1, moved_width = 20.000000000000004;
+  EXPECT_EQ(cached->cached(moved_width, moved_height), first);
+  cached->prepare(frame, moved_width, 10);
+  EXPECT_EQ(cached->cached_sizes(), 1u);
+  EXPECT_EQ(cached->cached(20.5, 10), nullptr);
+  EXPECT_EQ(cached->cached(20, 9.5), nullptr);
   // Corners unscaled, the centre tiled.
   EXPECT_EQ(pixel(first, 0, 0), red);
   EXPECT_EQ(pixel(first, 19, 9), red);
@@ -233,13 +264,23 @@ TEST_F(buttons, nine_part_backgrounds_render_once_per_size_and_blit_the_copy) {
   EXPECT_EQ(edge.blue, 255);
   EXPECT_EQ(edge.green, 0);
   EXPECT_EQ(pixel(other->getBitmap(), 15, 15), clear);
+
+  // In a zoomed frame the copy is rendered at the zoom: one of its pixels per screen pixel.
+  frame->setZoom(2);
+  cached->prepare(frame, 30, 10);
+  kit::CBitmap* sharp = cached->cached(30, 10);
+  ASSERT_NE(sharp, nullptr);
+  EXPECT_EQ(sharp->getWidth(), 30);
+  EXPECT_EQ(sharp->getPlatformBitmap()->getSize(), CPoint(60, 20));
+  EXPECT_EQ(pixel(sharp, 1, 1), red);
+  EXPECT_EQ(pixel(sharp, 30, 10), green);
 }
 
 TEST_F(buttons, a_text_field_edits_while_focused_and_commits_on_return) {
   auto field = kit::makeOwned<kit::CTextEdit>(CRect(0, 0, 80, 20), &listener, -1, "Preset:");
   frame->addView(field);
-  press({10, 10});
-  release({10, 10});
+  press({78, 10});  // after the end of the text: the caret goes to its end
+  release({78, 10});
   ASSERT_EQ(frame->getFocusView(), field.get());
   ASSERT_TRUE(field->isEditingText());
   auto key = [&](int32_t character, uint8_t virt = 0) {

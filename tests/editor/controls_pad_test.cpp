@@ -230,6 +230,35 @@ TEST(ColorWheelPad, DrawsTheHandleAtItsPlaceAndOnTheEdgeBeyondIt) {
   EXPECT_EQ(pad.getValue(), corner);
 }
 
+// The right edge packs x = 1 with a vertical part, a value above 1: the hue and chroma the pad
+// reports, the value it keeps and the handle it draws all stay at that position.
+TEST(ColorWheelPad, ADragToTheRightEdgeKeepsItsHeight) {
+  recording_listener listener;
+  CLXColorWheelXYPad pad(kPadRect, &listener, 1, 2, nullptr);
+  pad.setBackColor(kTransparentCColor);
+  pad.setFrameColor(CColor(255, 0, 0, 255));
+  const double r = pad.getWheelRadius();
+  for (const double y : {0.5, 0.3, 0.8}) {
+    CPoint down(6 + 110 * 0.5, 6 + 110 * 0.5);
+    pad.onMouseDown(down, CButtonState(kLButton));
+    CPoint rim(130, 6 + 110 * y);  // past the right edge: x is bounded to 1
+    pad.onMouseMoved(rim, CButtonState(kLButton));
+    pad.onMouseUp(rim, CButtonState(kLButton));
+    float x = 0, uy = 0;
+    CXYPad::calculateXY(pad.getValue(), x, uy);
+    EXPECT_FLOAT_EQ(x, 1.f) << y;
+    EXPECT_NEAR(uy, y, 0.0015) << y;
+    const double gx = 1.0, gy = (uy - 0.5) * 2;  // y as the value keeps it
+    double hue = std::atan2(-gx, -gy) * 180 / std::numbers::pi;
+    if (hue < 0) hue += 360;
+    EXPECT_NEAR(pad.getHue(), hue, 0.1) << y;
+    EXPECT_FLOAT_EQ(pad.getChroma(), 100.f) << y;
+    // The handle on the wheel's edge in the direction of that hue.
+    const double phi = std::atan2(-gy, gx);
+    expect_handle_at(pad, (std::cos(phi) * r + 1) * 0.5, (1 - std::sin(phi) * r) * 0.5);
+  }
+}
+
 // HSV hue of a colour, in degrees.
 double hue_of(CColor c) {
   const double r = c.red / 255.0, g = c.green / 255.0, b = c.blue / 255.0;

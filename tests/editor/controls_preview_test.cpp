@@ -1,6 +1,7 @@
 // The image preview and its zooming scroll view: the first fit, the conversion of each pixel
 // type into the shown bitmap, the host's colour conversion, dropped images, the wheel and the
 // keys that zoom, and panning with the mouse.
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -305,6 +306,8 @@ TEST(PreviewScrollView, ControlKeysZoomThroughTheFramesHook) {
       {'-', MODIFIER_CONTROL | MODIFIER_SHIFT, 1, 1 / 1.01},
       {'0', MODIFIER_CONTROL | MODIFIER_ALTERNATE, 1, 1},
       {'0', MODIFIER_CONTROL, 1, 0.455},
+      {'=', MODIFIER_CONTROL, 1, 1.1},  // the keys of "+" and "-" without their Shift
+      {'_', MODIFIER_CONTROL, 1, 1 / 1.1},
       {'+', 0, -1, 1},
       {'x', MODIFIER_CONTROL, -1, 1},
   };
@@ -328,6 +331,75 @@ TEST(PreviewScrollView, ControlKeysZoomThroughTheFramesHook) {
   f.scroll->setZoomFactor(1);
   EXPECT_EQ(f.frame->onKeyDown(plus), -1);
   EXPECT_EQ(f.scroll->getZoom(), 1);
+}
+
+TEST(PreviewScrollView, ZoomInputBeforeTheFirstImageLeavesItToBeFitted) {
+  preview_fixture f;
+  EXPECT_TRUE(f.frame->onWheel(CPoint(500, 400), kMouseWheelAxisY, -1.f, CButtonState()));
+  EXPECT_TRUE(f.frame->onWheel(CPoint(500, 400), kMouseWheelAxisY, 1.f, CButtonState()));
+  for (VstKeyCode k : {key('-', MODIFIER_CONTROL), key('+', MODIFIER_CONTROL), key('0', MODIFIER_CONTROL),
+                       key('0', MODIFIER_CONTROL | MODIFIER_ALTERNATE)})
+    EXPECT_EQ(f.frame->onKeyDown(k), 1) << char(k.character);
+  EXPECT_EQ(f.scroll->getZoom(), 0);
+  // The first image fits and shows, whatever came before it.
+  f.preview->setImage(make_image(2000, 1000, argb32f));
+  EXPECT_DOUBLE_EQ(f.scroll->getZoom(), 0.455);
+  EXPECT_DOUBLE_EQ(f.preview->getWidth(), 910);
+  EXPECT_DOUBLE_EQ(f.preview->getHeight(), 455);
+  f.preview->updateBitmap();
+  ASSERT_NE(f.preview->getBackground(), nullptr);
+  EXPECT_NEAR(f.preview->getBackground()->getWidth(), 910, 1e-9);
+}
+
+// The image point under the mouse, in image pixels.
+CPoint image_point_under(const preview_fixture& f, CPoint where) {
+  const CRect q = f.preview->getViewSize();
+  return {(where.x - q.left) / f.scroll->getZoom(), (where.y - q.top) / f.scroll->getZoom()};
+}
+
+TEST(PreviewScrollView, TheWheelZoomsAboutThePointUnderTheMouse) {
+  preview_fixture f;  // 1000 x 800 at scale 1: a unit is a screen pixel
+  f.preview->setImage(make_image(1000, 1000, argb32f));
+  f.scroll->setZoomFactor(2);
+  f.scroll->setZoom();
+  f.scroll->getHorizontalScrollbar()->setValue(0.4f);
+  f.scroll->getVerticalScrollbar()->setValue(0.6f);
+  const struct {
+    CPoint where;
+    float distance;
+    int32_t buttons;
+  } notches[] = {
+      {{300, 200}, 1, 0}, {{300, 200}, 1, 0},       {{300, 200}, 1, kShift}, {{300, 200}, -1, 0},
+      {{700, 600}, 1, 0}, {{700, 600}, -1, kShift}, {{700, 600}, -1, 0},     {{123, 654}, 1, 0},
+      {{123, 654}, 1, 0}, {{123, 654}, -1, 0},      {{500, 400}, -1, 0},     {{500, 400}, -1, 0},
+  };
+  for (const auto& n : notches) {
+    const CPoint before = image_point_under(f, n.where);
+    f.frame->onWheel(n.where, kMouseWheelAxisY, n.distance, CButtonState(n.buttons));
+    const CPoint after = image_point_under(f, n.where);
+    // In screen pixels at the new zoom: within half a pixel.
+    EXPECT_LT(std::abs(after.x - before.x) * f.scroll->getZoom(), 0.5) << n.where.x << ", " << n.where.y;
+    EXPECT_LT(std::abs(after.y - before.y) * f.scroll->getZoom(), 0.5) << n.where.x << ", " << n.where.y;
+  }
+  // Many notches at one point add up to no drift.
+  const CPoint where(420, 310);
+  const CPoint start = image_point_under(f, where);
+  for (int i = 0; i < 12; ++i) f.frame->onWheel(where, kMouseWheelAxisY, 1.f, CButtonState());
+  for (int i = 0; i < 12; ++i) f.frame->onWheel(where, kMouseWheelAxisY, -1.f, CButtonState());
+  const CPoint end = image_point_under(f, where);
+  EXPECT_LT(std::abs(end.x - start.x) * f.scroll->getZoom(), 0.5);
+  EXPECT_LT(std::abs(end.y - start.y) * f.scroll->getZoom(), 0.5);
+}
+
+TEST(PreviewScrollView, OneToOneIsOneImagePixelPerScreenPixel) {
+  preview_fixture f;
+  f.frame->setZoom(1.25);
+  f.preview->setImage(make_image(2000, 1000, argb32f));
+  VstKeyCode k = key('0', MODIFIER_CONTROL | MODIFIER_ALTERNATE);
+  EXPECT_EQ(f.frame->onKeyDown(k), 1);
+  EXPECT_DOUBLE_EQ(f.scroll->getZoom(), 0.8);
+  EXPECT_DOUBLE_EQ(f.preview->getWidth() * f.frame->getZoom(), 2000);
+  EXPECT_DOUBLE_EQ(f.preview->getHeight() * f.frame->getZoom(), 1000);
 }
 
 TEST(PreviewScrollView, ContentNarrowerThanTheViewIsCentredAfterEachZoom) {

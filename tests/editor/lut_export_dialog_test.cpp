@@ -49,8 +49,17 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
   env_var home_var("HOME", home.str());
   int turn = 0;
   native::handle dialog_owner = nullptr;
+  bool themed = false;
   kit::setSaveDialogTurnHook([&](kit::CFrame* f) {
     if (turn == 0) dialog_owner = native::get_window_layer().owner(f->getPlatformHandle());
+    if (turn == 0) {
+      // The type menu looks like the editor's preset menu.
+      const kit::GenericOptionMenuTheme &mine = f->getGenericOptionMenuTheme(),
+                                        &editors = frame->getGenericOptionMenuTheme();
+      themed = f->genericOptionMenuEnabled() && mine.backgroundColor == editors.backgroundColor &&
+               mine.selectedBackgroundColor == editors.selectedBackgroundColor && mine.textColor == editors.textColor &&
+               mine.font && editors.font && mine.font->getSize() == editors.font->getSize();
+    }
     native::window_event e;
     e.type = native::window_event::kind::key_down;
     if (turn == 0) {
@@ -73,6 +82,7 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
   EXPECT_EQ(text.find("LUT_3D_SIZE"), std::string::npos);  // the 3DL writer, not the Cube one
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(dialog_owner, frame->getPlatformHandle());  // the dialog belongs to the editor's window
+  EXPECT_TRUE(themed);
 }
 
 }  // namespace

@@ -20,6 +20,28 @@ span x_of(kit::CView* v) { return {v->getViewSize().left, v->getViewSize().right
     EXPECT_DOUBLE_EQ(x_of(view).to, (b)) << #view;   \
   } while (0)
 
+// A copy shares the rows, controls, frame and timer; letting it go leaves the toolbar whole.
+TEST_F(toolbar_test, a_copy_shares_every_member_and_goes_without_a_trace) {
+  open();
+  {
+    kit::SharedPointer<kit::CView> copy = kit::owned(toolbar->newCopy());
+    auto* t = dynamic_cast<CLXPluginToolbar*>(copy.get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPresetMenu(), toolbar->getPresetMenu());
+    EXPECT_EQ(t->getSaveButton(), toolbar->getSaveButton());
+    EXPECT_EQ(t->getBypassButton(), toolbar->getBypassButton());
+    EXPECT_EQ(t->getTimer(), toolbar->getTimer());
+    EXPECT_EQ(t->getViewSize(), toolbar->getViewSize());
+    EXPECT_FALSE(t->isAttached());
+  }
+  EXPECT_TRUE(toolbar->getSaveButton()->isAttached());
+  EXPECT_NE(toolbar->getTimer(), nullptr);
+  // The toolbar still works: a save lists the preset.
+  type_name("After copy");
+  click(toolbar->getSaveButton());
+  EXPECT_EQ(toolbar->getPresetMenu()->getCurrent()->getTitle(), "After copy");
+}
+
 TEST_F(toolbar_test, places_every_control_of_the_product) {
   open();
   CLXPluginToolbar& t = *toolbar;

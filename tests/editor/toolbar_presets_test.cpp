@@ -94,7 +94,9 @@ TEST_F(toolbar_test, names_that_cannot_be_files_are_refused_with_the_localised_r
   };
   for (const row& r : {row{0, "../escape", "A preset name cannot contain \"/\" or \"\\\"."},
                        row{1, "a\\b", "Ein Presetname darf weder \"/\" noch \"\\\" enthalten."},
-                       row{0, "..", "A preset cannot be named \"..\"."}}) {
+                       row{0, "..", "A preset cannot be named \"..\"."},
+                       row{0, "\xff\xfe bad", "A preset name must be readable text (UTF-8)."},
+                       row{1, "caf\xe9", "Ein Presetname muss lesbarer Text (UTF-8) sein."}}) {
     open(r.language);
     boxes.clear();
     type_name(r.name);
@@ -104,6 +106,7 @@ TEST_F(toolbar_test, names_that_cannot_be_files_are_refused_with_the_localised_r
     EXPECT_FALSE(boxes[0].two_buttons);
     EXPECT_FALSE(fs::exists(data.path / "Lumentra" / "Plugin Presets" / "escape.json"));
     EXPECT_EQ(menu_titles(), (std::vector<std::string>{"Preset:", "-"}));
+    EXPECT_TRUE(!fs::exists(preset_folder()) || fs::is_empty(preset_folder())) << r.name;
     close();
   }
 }
@@ -194,6 +197,34 @@ TEST_F(toolbar_test, the_menu_closes_unchanged_on_a_click_outside_or_with_its_fr
   click(toolbar->getPresetMenu());
   ASSERT_NE(toolbar->getPresetMenu()->getOpenMenu(), nullptr);
   close();
+}
+
+// More presets than the editor is high: the open menu stays inside the frame, and the wheel
+// brings the last one into view, where a click loads it.
+TEST_F(toolbar_test, every_preset_of_a_menu_longer_than_the_frame_can_be_picked) {
+  open();
+  for (int i = 0; i < 47; ++i) {
+    set("Master Hue", static_cast<float>(i));
+    type_name("Look " + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    click(toolbar->getSaveButton());
+  }
+  set("Master Hue", 200.f);
+  click(toolbar->getPresetMenu());
+  kit::CGenericOptionMenu* menu = toolbar->getPresetMenu()->getOpenMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_LE(menu->getListRect().bottom, frame->getHeight());
+  EXPECT_GE(menu->getListRect().top, 0);
+  const int32_t last = toolbar->getPresetMenu()->getNbEntries() - 1;
+  ASSERT_EQ(toolbar->getPresetMenu()->getEntry(last)->getTitle(), "Look 46");
+  for (int i = 0; i < 100 && menu->entryRect(last).bottom > menu->getListRect().bottom; ++i)
+    frame->onWheel(menu->getListRect().getCenter(), kit::kMouseWheelAxisY, -1.f, kit::CButtonState());
+  kit::CPoint p = menu->entryRect(last).getCenter();
+  ASSERT_LE(menu->entryRect(last).bottom, frame->getHeight());
+  kit::CButtonState left(kit::kLButton);
+  frame->onMouseDown(p, left);
+  frame->onMouseUp(p, left);
+  EXPECT_EQ(toolbar->getPresetMenu()->getOpenMenu(), nullptr);
+  EXPECT_FLOAT_EQ(value_of("Master Hue"), 46.f);
 }
 
 TEST_F(toolbar_test, an_unreadable_preset_shows_the_load_error) {

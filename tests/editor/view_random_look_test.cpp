@@ -164,6 +164,35 @@ TEST_F(view_test, dice_click_makes_one_look_as_one_undo_step) {
   EXPECT_EQ(component->save_state(), look);
 }
 
+// A click leaves the keyboard where it was: Space or Return afterwards does not press the
+// button a second time.
+TEST_F(view_test, a_clicked_button_does_not_take_the_keys) {
+  open();
+  int seeds = 0;
+  view->set_look_seed_source([&] { return ++seeds, 7u; });
+  param("Master Hue")->set_typed_value(40, false);
+  for (kit::CView* button : std::initializer_list<kit::CView*>{
+           view->get_dice_button(), view->get_toolbar()->getUndoButton(), view->get_toolbar()->getResetButton(),
+           view->get_toolbar()->getBypassButton(), view->get_toolbar()->getRedoButton()}) {
+    click(button);
+    EXPECT_NE(frame->getFocusView(), button);
+    const std::vector<uint8_t> state = component->save_state();
+    const int looks = seeds;
+    host->events.clear();
+    const std::pair<int32_t, uint8_t> keys[] = {{' ', 0}, {0, kit::VKEY_RETURN}, {0, kit::VKEY_SPACE}};
+    for (const auto& [character, virt] : keys) {
+      kit::VstKeyCode k;
+      k.character = character;
+      k.virt = virt;
+      frame->onKeyDown(k);
+    }
+    EXPECT_EQ(seeds, looks);
+    EXPECT_EQ(component->save_state(), state);
+    EXPECT_TRUE(host->events.empty());
+  }
+  EXPECT_EQ(seeds, 1);
+}
+
 TEST_F(view_test, every_look_takes_a_new_seed) {
   open();
   view->generate_random_look();

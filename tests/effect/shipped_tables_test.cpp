@@ -120,6 +120,39 @@ TEST(shipped_look_tables, smooth_between_neighbouring_nodes) {
   }
 }
 
+// No folds: where one input channel rises from a node to its neighbour, that output channel
+// does not fall (a fold turns a smooth gradient into a reversed band). Two looks are held
+// to a looser bound because their reference rows force it: "sky_minus100.bin" takes the
+// sky-blue row (6,9,14) down to blue 0.168 while cyan five nodes below it along blue is not
+// sky, and "greenery_yellow.bin" turns the foliage row (6,11,4) to a 53-degree yellow whose
+// red must come back down to plain yellows within a few nodes along red.
+TEST(shipped_look_tables, no_folds) {
+  const std::map<std::string, float> forced = {{"sky_minus100.bin", 0.11f}, {"greenery_yellow.bin", 0.03f}};
+  for (const look_resource& res : look_resources()) {
+    const lut_grid g = shipped(res.name);
+    float worst = 0;
+    std::string where;
+    for (int axis = 0; axis < 3; ++axis)
+      for (int a = 0; a < 17; ++a)
+        for (int b = 0; b < 17; ++b)
+          for (int k = 0; k < 16; ++k) {
+            const auto channel = [&](int kk) {
+              const int r = axis == 0 ? kk : a, gg = axis == 1 ? kk : (axis == 0 ? a : b), bb = axis == 2 ? kk : b;
+              const float4& c = g[node_index(r, gg, bb)];
+              return axis == 0 ? c.r : axis == 1 ? c.g : c.b;
+            };
+            const float fall = channel(k) - channel(k + 1);
+            if (fall > worst) {
+              worst = fall;
+              where = "axis " + std::to_string(axis) + " lines " + std::to_string(a) + "," + std::to_string(b) +
+                      " node " + std::to_string(k);
+            }
+          }
+    const auto it = forced.find(res.name);
+    EXPECT_LE(worst, it == forced.end() ? 0.01f : it->second) << res.name << " at " << where;
+  }
+}
+
 float change_at(const lut_grid& g, size_t i) {
   const lut_grid id;
   const float4 d = g[i] - id[i];
@@ -146,36 +179,98 @@ double hue_degrees(int r, int g, int b) {
 }
 int spread(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}); }
 
-bool blue_hues(int r, int g, int b) {
-  return spread(r, g, b) >= 6 && hue_degrees(r, g, b) >= 195 && hue_degrees(r, g, b) <= 240;
-}
-bool green_hues(int r, int g, int b) {
-  return spread(r, g, b) >= 6 && hue_degrees(r, g, b) >= 80 && hue_degrees(r, g, b) <= 130;
-}
 bool warm_hues(int r, int g, int b) {
   return spread(r, g, b) >= 6 && (hue_degrees(r, g, b) <= 40 || hue_degrees(r, g, b) >= 330);
 }
 bool dark_colours(int r, int g, int b) { return spread(r, g, b) >= 3 && r + g + b <= 14; }
 bool light_colours(int r, int g, int b) { return spread(r, g, b) >= 3 && r + g + b >= 34; }
 
+// An HSL colour (hue in degrees).
+float4 hsl_colour(double h, double s, double l) {
+  const double c = (1 - std::fabs(2 * l - 1)) * s, hp = std::fmod(h, 360.0) / 60;
+  const double x = c * (1 - std::fabs(std::fmod(hp, 2.0) - 1)), m = l - c / 2;
+  double r = 0, g = 0, b = 0;
+  switch (static_cast<int>(hp)) {
+    case 0:
+      r = c, g = x;
+      break;
+    case 1:
+      r = x, g = c;
+      break;
+    case 2:
+      g = c, b = x;
+      break;
+    case 3:
+      g = x, b = c;
+      break;
+    case 4:
+      r = x, b = c;
+      break;
+    default:
+      r = c, b = x;
+      break;
+  }
+  return {1, float(r + m), float(g + m), float(b + m)};
+}
+
+// The largest channel change the table makes to a colour, as the engine applies it.
+float applied_change(const lut_grid& g, const float4& in) {
+  const float4 out = g.lookup_trilinear(in);
+  return std::max({std::fabs(out.r - in.r), std::fabs(out.g - in.g), std::fabs(out.b - in.b)});
+}
+
+double hue_distance(double a, double b) {
+  const double d = std::fabs(std::fmod(a - b + 720, 360.0));
+  return std::min(d, 360 - d);
+}
+
+// Sky and greenery act on their own hues: all round the hue circle (every 5 degrees) and
+// at several lightness and saturation levels, a hue more than 30 degrees outside the
+// look's window changes by at most a quarter of what the look's target hue changes at the
+// same level; skin hues are left within 0.01; greys exactly alone.
+TEST(shipped_look_tables, hue_looks_act_on_their_own_hues) {
+  struct window {
+    double lo, hi, target;
+  };
+  const window sky{195, 240, 215}, greenery{80, 140, 105};
+  const struct {
+    const char* name;
+    window w;
+  } looks[] = {{"sky_100.bin", sky},
+               {"sky_minus100.bin", sky},
+               {"sky_bright_purple.bin", sky},
+               {"sky_dark_turquoise.bin", sky},
+               {"greenery_bright.bin", greenery},
+               {"greenery_olive.bin", greenery},
+               {"greenery_yellow.bin", greenery},
+               {"greenery_irish.bin", greenery}};
+  for (const auto& look : looks) {
+    const lut_grid g = shipped(look.name);
+    for (double l : {0.3, 0.5, 0.7})
+      for (double s : {0.35, 0.6, 0.85}) {
+        const float own = applied_change(g, hsl_colour(look.w.target, s, l));
+        EXPECT_GT(own, 0.02f) << look.name << " does little to its own hue at L " << l << " S " << s;
+        for (double h = 0; h < 360; h += 5) {
+          const double outside = std::min(hue_distance(h, look.w.lo), hue_distance(h, look.w.hi));
+          const bool inside = h >= look.w.lo && h <= look.w.hi;
+          const float change = applied_change(g, hsl_colour(h, s, l));
+          if (!inside && outside > 30) {
+            EXPECT_LE(change, 0.25f * own) << look.name << " hue " << h << " L " << l << " S " << s;
+          }
+          if (h >= 10 && h <= 40 && s <= 0.6) {
+            EXPECT_LE(change, 0.01f) << look.name << " skin hue " << h << " L " << l;
+          }
+        }
+      }
+    for (int k = 0; k <= 16; ++k) EXPECT_TRUE(g[node_index(k, k, k)] == lut_grid()[node_index(k, k, k)]) << look.name;
+  }
+}
+
 TEST(shipped_look_tables, each_look_keeps_to_its_role) {
   const lut_grid id;
-  const char* hue_looks[] = {
-      "sky_100.bin",         "sky_minus100.bin",   "sky_bright_purple.bin", "sky_dark_turquoise.bin",
-      "greenery_bright.bin", "greenery_olive.bin", "greenery_yellow.bin",   "greenery_irish.bin"};
-  for (const char* name : hue_looks) {
-    const lut_grid g = shipped(name);
-    const bool sky = std::string(name).rfind("sky", 0) == 0;
-    const float own = mean_change(g, sky ? blue_hues : green_hues);
-    const float other = mean_change(g, sky ? green_hues : blue_hues);
-    const float warm = mean_change(g, warm_hues);
-    EXPECT_GT(own, 0.05f) << name;
-    EXPECT_LT(other, own * 0.1f) << name;
-    EXPECT_LT(warm, own * 0.1f) << name;
-  }
-  // Sky, greenery and saturation tables leave greys alone.
+  // Saturation tables leave greys alone too.
   for (const look_resource& res : look_resources()) {
-    if (std::string(res.name).rfind("film", 0) == 0) continue;
+    if (std::string(res.name).rfind("saturation", 0) != 0) continue;
     const lut_grid g = shipped(res.name);
     for (int k = 0; k <= 16; ++k) EXPECT_LT(change_at(g, node_index(k, k, k)), 1e-6f) << res.name << " grey " << k;
   }

@@ -215,5 +215,35 @@ TEST(text, arial_resolves_to_a_metric_compatible_font_and_draws) {
   EXPECT_EQ(beyond, 0);
 }
 
+// Ill-formed UTF-8 (a name from an old file or another program) is drawn with replacement
+// characters; the context keeps drawing what comes after it.
+TEST(text, ill_formed_utf8_never_stops_the_drawing_after_it) {
+  const std::string bad = "\xff\xfe bad \xe2\x82";
+  EXPECT_FALSE(isValidUtf8(bad));
+  EXPECT_TRUE(isValidUtf8(toValidUtf8(bad)));
+  for (const char* good : {"", "plain",
+                           "Gr\xc3\xbc\xc3\x9f"
+                           "e \xe2\x82\xac \xf0\x9f\x8e\xb2"}) {
+    EXPECT_TRUE(isValidUtf8(good)) << good;
+    EXPECT_EQ(toValidUtf8(good), good);
+  }
+  for (const char* ill : {"\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80", "a\xe2\x82"})
+    EXPECT_FALSE(isValidUtf8(ill)) << ill;
+
+  auto ctx = COffscreenContext::create(nullptr, 120, 40);
+  ASSERT_TRUE(ctx);
+  ctx->beginDraw();
+  ctx->setFont(makeOwned<CFontDesc>("Arial", 12));
+  ctx->setFontColor(kBlackCColor);
+  EXPECT_GT(ctx->getStringWidth(bad), 0);
+  ctx->drawString(bad, CRect(0, 0, 120, 20), kLeftText);
+  ctx->drawString(bad, CPoint(0, 15));
+  ctx->setFillColor(kRedCColor);
+  ctx->drawRect(CRect(0, 25, 120, 40), kDrawFilled);
+  ctx->endDraw();
+  EXPECT_TRUE(near(pixel(ctx->getBitmap(), 60, 32), kRedCColor));
+  EXPECT_GT(measureStringWidth(nullptr, bad), 0);
+}
+
 }  // namespace
 }  // namespace lx1::kit::testing

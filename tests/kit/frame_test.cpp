@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "kit_fixture.h"
+#include "native/window_x11.h"
 
 namespace lx1::kit::testing {
 namespace {
@@ -182,6 +183,29 @@ TEST_F(framed, a_closed_frame_stops_hearing_its_window) {
   layer().pump();
   EXPECT_TRUE(v->log.empty());
   frame->idle();  // nothing to draw, nothing to crash
+}
+
+// A Shift that only picked the character is no modifier of the key: Control with "+" (Shift
+// and "=" on many keyboards) reads like Control with "-".
+TEST(keys, shift_that_only_chose_the_character_is_left_out) {
+  using native::modifier_control;
+  using native::modifier_shift;
+  const uint32_t ctrl = modifier_control, both = modifier_control | modifier_shift;
+  const struct {
+    uint32_t modifiers, character, unshifted, want;
+  } cases[] = {
+      {both, '+', '=', ctrl},    // the main keyboard's plus
+      {both, '_', '-', ctrl},    // Shift with minus gives the underscore
+      {both, '+', '+', both},    // the keypad's plus: Shift is the user's own
+      {both, '-', '-', both},    // minus with Shift held
+      {ctrl, '+', '+', ctrl},    // a layout with an unshifted plus
+      {both, 'A', 'a', both},    // letters keep Shift
+      {both, 0xC4, 0xE4, both},  // and so do accented ones
+      {both, '+', 0, both},      // nothing known without Shift
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(native::key_modifiers(c.modifiers, c.character, c.unshifted), c.want)
+        << char(c.character) << " " << c.modifiers;
 }
 
 TEST(timer, fires_on_its_thread_from_the_frames_idle) {

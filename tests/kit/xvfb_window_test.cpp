@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "kit/frame.h"
 #include "kit/message_dialog.h"
@@ -12,6 +14,9 @@
 #include "lx1/utils.h"
 #include "lx1/view.h"
 #include "lx1/window.h"
+
+// Xlib last: its macros (None, Bool) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace lx1::kit::testing {
 namespace {
@@ -117,6 +122,80 @@ TEST(xvfb, a_message_box_is_a_modal_dialog_with_the_callers_labels) {
     EXPECT_EQ(title, "Velvane");
   }
   setMessageDialogTurnHook(nullptr);
+}
+
+// The clipboard is the display's: another program reads what a text field copied, and a
+// field pastes what another program offers.
+TEST(xvfb, the_clipboard_is_shared_with_other_programs) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  auto& layer = native::get_window_layer();
+  auto w = get_window_class("lx_icon").create_window({100, 50}, "Lumentra - Velvane", nullptr);
+  ASSERT_TRUE(w->is_window());
+  const native::handle h = w->frame_parent;
+
+  // The other program: its own connection and window.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Window mine = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(other, "CLIPBOARD", False), utf8 = XInternAtom(other, "UTF8_STRING", False),
+             into = XInternAtom(other, "OTHER_PASTE", False);
+
+  layer.set_clipboard_text(h, "Gr\xc3\xbcn look");
+  XConvertSelection(other, clipboard, utf8, into, mine, CurrentTime);
+  XFlush(other);
+  XEvent ev;
+  bool answered = false;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!answered && std::chrono::steady_clock::now() < give_up) {
+    layer.pump();  // the editor loop answers the request
+    answered = XCheckTypedWindowEvent(other, mine, SelectionNotify, &ev);
+  }
+  ASSERT_TRUE(answered);
+  ASSERT_EQ(ev.xselection.property, into);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(
+      XGetWindowProperty(other, mine, into, 0, 1024, True, AnyPropertyType, &type, &format, &count, &after, &data),
+      Success);
+  EXPECT_EQ(type, utf8);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "Gr\xc3\xbcn look");
+  XFree(data);
+
+  // The other program takes the clipboard and answers from its own thread.
+  XSetSelectionOwner(other, clipboard, mine, CurrentTime);
+  XSync(other, False);
+  std::atomic<bool> stop{false};
+  std::thread owner([&] {
+    while (!stop) {
+      XEvent req;
+      if (!XCheckTypedWindowEvent(other, mine, SelectionRequest, &req)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      const XSelectionRequestEvent& r = req.xselectionrequest;
+      const std::string offered = "from outside";
+      XChangeProperty(other, r.requestor, r.property, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(offered.data()), static_cast<int>(offered.size()));
+      XSelectionEvent reply{};
+      reply.type = SelectionNotify;
+      reply.requestor = r.requestor;
+      reply.selection = r.selection;
+      reply.target = r.target;
+      reply.property = r.property;
+      reply.time = r.time;
+      XSendEvent(other, r.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+      XFlush(other);
+    }
+  });
+  std::string pasted;
+  EXPECT_TRUE(layer.clipboard_text(h, pasted));
+  EXPECT_EQ(pasted, "from outside");
+  stop = true;
+  owner.join();
+  XDestroyWindow(other, mine);
+  XCloseDisplay(other);
 }
 
 }  // namespace

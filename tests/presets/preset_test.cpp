@@ -197,7 +197,7 @@ TEST_F(presets, loading_applies_user_edits_then_the_state_blob) {
 
 TEST_F(presets, names_that_could_leave_the_folder_are_refused) {
   const char* refused[] = {"",     ".",         "..",        "a/b",      "../escape", "/abs",
-                           "a\\b", "tab\tname", "line\nend", "bell\x07", "del\x7f"};
+                           "a\\b", "tab\tname", "line\nend", "bell\x07", "del\x7f", "\xff\xfe bad"};
   for (const char* name : refused) {
     EXPECT_FALSE(preset_manager::check_preset_name(name).empty()) << name;
     EXPECT_EQ(manager.save_preset(name, true), preset_manager::save_failed) << name;

@@ -206,8 +206,12 @@ int main(int argc, char** argv) {
   }
   const std::string out = argv[1];
   bool ok = true;
-  ok &= write(out, "button.png", 23, 44, 1, button_background(23));
-  ok &= write(out, "button_lut.png", 46, 44, 1, button_background(46));
+  // Backgrounds at scale 1, each with a double-resolution twin that the editor prefers.
+  for (const double scale : {1.0, 2.0}) {
+    const std::string at = scale == 1.0 ? "" : "@2x";
+    ok &= write(out, "button" + at + ".png", 23, 44, scale, button_background(23));
+    ok &= write(out, "button_lut" + at + ".png", 46, 44, scale, button_background(46));
+  }
   // Icons at scale 2: 14 x 14 unit cells (28 x 14 for the LUT button's wider face).
   ok &= write(out, "help.png", 28, 28, 2, icon_grid(14, 14, help));
   ok &= write(out, "save.png", 28, 28, 2, icon_grid(14, 14, save));
@@ -217,16 +221,22 @@ int main(int argc, char** argv) {
   ok &= write(out, "close.png", 28, 28, 2, icon_grid(14, 14, cross));
   ok &= write(out, "reset.png", 28, 28, 2, icon_grid(14, 14, reset));
   ok &= write(out, "bypass.png", 28, 28, 2, icon_grid(14, 14, power));
-  // Undo and redo are single-resolution.
-  ok &= write(out, "step_back.png", 28, 28, 1,
-              icon_grid(14, 14, [](CDrawContext& c, const CRect& k, const CColor& i) { step(c, k, i, true); }));
-  ok &= write(out, "step_forward.png", 28, 28, 1,
-              icon_grid(14, 14, [](CDrawContext& c, const CRect& k, const CColor& i) { step(c, k, i, false); }));
+  // Undo and redo are loaded at scale 1; their double-resolution twins keep them sharp.
+  for (const double scale : {1.0, 2.0}) {
+    const std::string at = scale == 1.0 ? "" : "@2x";
+    ok &= write(out, "step_back" + at + ".png", 28, 28, scale,
+                icon_grid(14, 14, [](CDrawContext& c, const CRect& k, const CColor& i) { step(c, k, i, true); }));
+    ok &= write(out, "step_forward" + at + ".png", 28, 28, scale,
+                icon_grid(14, 14, [](CDrawContext& c, const CRect& k, const CColor& i) { step(c, k, i, false); }));
+  }
   ok &= write(out, "preset_menu.png", 185, 22, 2, preset_menu(false));
   ok &= write(out, "preset_menu_clicked.png", 185, 22, 2, preset_menu(true));
-  ok &= write(out, "panel_top.png", 12, 12, 1,
-              panel(CColor(38, 38, 38, 255), CColor(60, 60, 60, 255), CColor(24, 24, 24, 255)));
-  ok &= write(out, "panel_first.png", 12, 12, 1,
-              panel(CColor(47, 47, 47, 255), CColor(66, 66, 66, 255), CColor(30, 30, 30, 255)));
+  for (const double scale : {1.0, 2.0}) {
+    const std::string at = scale == 1.0 ? "" : "@2x";
+    ok &= write(out, "panel_top" + at + ".png", 12, 12, scale,
+                panel(CColor(38, 38, 38, 255), CColor(60, 60, 60, 255), CColor(24, 24, 24, 255)));
+    ok &= write(out, "panel_first" + at + ".png", 12, 12, scale,
+                panel(CColor(47, 47, 47, 255), CColor(66, 66, 66, 255), CColor(30, 30, 30, 255)));
+  }
   return ok ? 0 : 1;
 }

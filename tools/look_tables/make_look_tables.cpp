@@ -1,11 +1,15 @@
 // Writes the 18 look tables of the colour engine:
-//   make_look_tables <folder>      (the shipped ones live in resources/looks/)
-// Each file: uint16 edge length 17, then 4913 records of three little-endian float32
-// (red, green, blue) in lattice order, red slowest: 58958 bytes.
+//   make_look_tables <folder> [<contact sheet.png>]
+// (the shipped tables live in resources/looks/; the build writes the contact sheet, see
+// README.md). Each file: uint16 edge length 17, then 4913 records of three little-endian
+// float32 (red, green, blue) in lattice order, red slowest: 58958 bytes.
 //
-// Each look is a smooth model of its role (a hue-selective shift for sky and greenery, a
-// tone-weighted saturation change, a film tone curve with colour), plus a smooth correction
-// that makes the few reference nodes come out at their measured values. Deterministic.
+// Every look is one small model, stated in README.md, whose few parameters are fitted so the
+// look itself meets its reference rows: a hue-selective turn for sky and greenery, a
+// luminance-grey saturation change weighted by tone, a film curve through a colour crosstalk.
+// There are no per-node corrections. Deterministic.
+#include <cairo.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,7 +34,7 @@ struct rgb {
 struct node {
   int r, g, b;
 };
-constexpr node grey_node{8, 8, 8}, sky_node{6, 9, 14}, foliage_node{6, 11, 4}, skin_node{14, 10, 8};
+constexpr node sky_node{6, 9, 14}, foliage_node{6, 11, 4}, skin_node{14, 10, 8};
 
 rgb colour_of(const node& n) { return {n.r / 16.0, n.g / 16.0, n.b / 16.0}; }
 
@@ -40,57 +44,32 @@ double smoothstep(double e0, double e1, double x) {
   return t * t * (3 - 2 * t);
 }
 
-double chroma_of(const rgb& c) { return std::max(c.r, std::max(c.g, c.b)) - std::min(c.r, std::min(c.g, c.b)); }
+// ---- Hexcone hue (degrees), chroma (max - min) and lightness ((max + min) / 2), and back.
 
-// Hexcone hue in degrees, [0, 360).
-double hue_of(const rgb& c) {
-  const double mx = std::max(c.r, std::max(c.g, c.b));
-  const double p = chroma_of(c);
-  if (p <= 0) return 0;
-  double h;
-  if (mx == c.r)
-    h = 60 * (c.g - c.b) / p;
-  else if (mx == c.g)
-    h = 60 * (c.b - c.r) / p + 120;
-  else
-    h = 60 * (c.r - c.g) / p + 240;
-  return h < 0 ? h + 360 : h;
-}
-
-// 1 on [lo, hi] degrees, easing to 0 over `soft` degrees either side.
-double hue_window(double h, double lo, double hi, double soft) {
-  const double centre = (lo + hi) / 2;
-  double d = std::fabs(h - centre);
-  if (d > 180) d = 360 - d;
-  const double half = (hi - lo) / 2;
-  return 1 - smoothstep(half, half + soft, d);
-}
-
-double luma_free_lightness(const rgb& c) {
-  return (std::max(c.r, std::max(c.g, c.b)) + std::min(c.r, std::min(c.g, c.b))) / 2;
-}
-
-// Chroma held below the gamut's limit with a soft knee, so neighbouring colours never
-// flatten onto the same edge.
-double soft_limit(double p, double limit) {
-  if (limit <= 0) return 0;
-  const double x = p / limit, knee = 0.7;
-  if (x <= knee) return p;
-  return limit * (knee + (1 - knee) * (1 - std::exp(-(x - knee) / (1 - knee))));
-}
-
-// Near-greys fade out: a look that acts on a hue range leaves greys exactly alone.
-double colourfulness(const rgb& c) { return smoothstep(0.0, 0.4, chroma_of(c)); }
-
-// Hexcone hue (degrees), chroma (max - min) and lightness ((max + min) / 2), and back.
-struct hpl {
+struct hcl {
   double hue, chroma, lightness;
 };
-hpl to_hpl(const rgb& c) { return {hue_of(c), chroma_of(c), luma_free_lightness(c)}; }
 
-rgb from_hpl(hpl x) {
-  const double limit = 2 * std::min(x.lightness, 1 - x.lightness);
-  const double p = std::clamp(x.chroma, 0.0, std::max(0.0, limit));
+double gamut_chroma(double lightness) { return std::max(0.0, 2 * std::min(lightness, 1 - lightness)); }
+
+hcl to_hcl(const rgb& c) {
+  const double mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+  const double p = mx - mn;
+  double h = 0;
+  if (p > 0) {
+    if (mx == c.r)
+      h = 60 * (c.g - c.b) / p;
+    else if (mx == c.g)
+      h = 60 * (c.b - c.r) / p + 120;
+    else
+      h = 60 * (c.r - c.g) / p + 240;
+    if (h < 0) h += 360;
+  }
+  return {h, p, (mx + mn) / 2};
+}
+
+rgb from_hcl(hcl x) {
+  const double p = std::clamp(x.chroma, 0.0, gamut_chroma(x.lightness));
   const double mx = x.lightness + p / 2, mn = x.lightness - p / 2;
   double h = std::fmod(x.hue, 360.0);
   if (h < 0) h += 360;
@@ -113,124 +92,421 @@ rgb from_hpl(hpl x) {
   }
 }
 
-// Moves a value in 0..1 by the same proportion of its room as `from` moved to `to`.
+double hue_turn(double from, double to) {
+  double t = to - from;
+  if (t > 180) t -= 360;
+  if (t < -180) t += 360;
+  return t;
+}
+
+// Moves a value in 0..1 by the same share of its room (down to 0 or up to 1) as `from`
+// moved to `to`.
 double proportional(double v, double from, double to) {
   if (to <= from) return from <= 0 ? v : v * to / from;
   return from >= 1 ? v : 1 - (1 - v) * (1 - to) / (1 - from);
 }
 
+// ---- Small dense solver for the fits (Newton's method with a numeric Jacobian).
+
+std::vector<double> solve_linear(std::vector<std::vector<double>> a, std::vector<double> b) {
+  const size_t n = b.size();
+  for (size_t p = 0; p < n; ++p) {
+    size_t best = p;
+    for (size_t q = p + 1; q < n; ++q)
+      if (std::fabs(a[q][p]) > std::fabs(a[best][p])) best = q;
+    std::swap(a[p], a[best]);
+    std::swap(b[p], b[best]);
+    for (size_t q = p + 1; q < n; ++q) {
+      const double f = a[q][p] / a[p][p];
+      for (size_t k = p; k < n; ++k) a[q][k] -= f * a[p][k];
+      b[q] -= f * b[p];
+    }
+  }
+  std::vector<double> x(n);
+  for (size_t p = n; p-- > 0;) {
+    double s = b[p];
+    for (size_t k = p + 1; k < n; ++k) s -= a[p][k] * x[k];
+    x[p] = s / a[p][p];
+  }
+  return x;
+}
+
+using residuals = std::function<std::vector<double>(const std::vector<double>&)>;
+
+std::vector<double> newton(const residuals& f, std::vector<double> x) {
+  for (int iteration = 0; iteration < 50; ++iteration) {
+    const std::vector<double> r = f(x);
+    double size = 0;
+    for (double v : r) size = std::max(size, std::fabs(v));
+    if (size < 1e-12) break;
+    std::vector<std::vector<double>> jac(r.size(), std::vector<double>(x.size()));
+    for (size_t k = 0; k < x.size(); ++k) {
+      std::vector<double> moved = x;
+      const double h = 1e-7;
+      moved[k] += h;
+      const std::vector<double> rk = f(moved);
+      for (size_t i = 0; i < r.size(); ++i) jac[i][k] = (rk[i] - r[i]) / h;
+    }
+    std::vector<double> minus(r.size());
+    for (size_t i = 0; i < r.size(); ++i) minus[i] = -r[i];
+    const std::vector<double> step = solve_linear(jac, minus);
+    for (size_t k = 0; k < x.size(); ++k) x[k] += step[k];
+  }
+  return x;
+}
+
+// A first-order wave around the hue circle, a + b cos h + c sin h, through three hues.
+struct hue_wave {
+  double a = 0, b = 0, c = 0;
+  double operator()(double hue) const {
+    const double h = hue * pi / 180;
+    return a + b * std::cos(h) + c * std::sin(h);
+  }
+  static hue_wave through(const std::array<double, 3>& hues, const std::array<double, 3>& values) {
+    std::vector<std::vector<double>> m(3, std::vector<double>(3));
+    for (int i = 0; i < 3; ++i) {
+      const double h = hues[i] * pi / 180;
+      m[i] = {1, std::cos(h), std::sin(h)};
+    }
+    const std::vector<double> x = solve_linear(m, {values[0], values[1], values[2]});
+    return {x[0], x[1], x[2]};
+  }
+};
+
 using model = std::function<rgb(const rgb&)>;
 
-// A hue-selective look: colours of the window turn, gain or lose chroma and lightness as
-// the reference node does on its way to the target, in proportion to their weight.
-model hue_look(double lo, double hi, double soft, node ref, rgb target) {
-  const hpl from = to_hpl(colour_of(ref)), to = to_hpl(target);
-  double turn = to.hue - from.hue;
-  if (turn > 180) turn -= 360;
-  if (turn < -180) turn += 360;
+// ---- Sky and greenery: a turn of the look's own hues.
+
+// A look's hues: full strength on [full_lo, full_hi] degrees, easing to nothing at zero_lo
+// and zero_hi. The long, gentle edges keep neighbouring hues in order when the look turns
+// them.
+struct hue_range {
+  double zero_lo, full_lo, full_hi, zero_hi;
+  double weight(double h) const {
+    const auto after = [](double from, double to) {
+      double d = std::fmod(to - from, 360.0);
+      return d < 0 ? d + 360 : d;
+    };
+    // Linear: no ramp of that width is gentler at its steepest, and a turn of the hues
+    // keeps them in order only while the weight climbs slowly.
+    const auto ramp = [](double e0, double e1, double v) { return clamp01((v - e0) / (e1 - e0)); };
+    const double x = after(zero_lo, h);
+    if (x <= after(zero_lo, full_lo)) return ramp(0, after(zero_lo, full_lo), x);
+    if (x <= after(zero_lo, full_hi)) return 1;
+    if (x <= after(zero_lo, zero_hi)) return 1 - ramp(after(zero_lo, full_hi), after(zero_lo, zero_hi), x);
+    return 0;
+  }
+};
+
+// Faint colours, near-blacks and near-whites fade out (there the hue turns quickly from
+// node to node); greys themselves are left exactly alone.
+double colour_weight(const hcl& x, double full_chroma) {
+  const double c = clamp01(x.chroma / full_chroma);
+  return 0.5 * (c + c * c * (3 - 2 * c)) * smoothstep(0.0, 0.45, x.lightness) * (1 - smoothstep(0.7, 1.0, x.lightness));
+}
+
+using cast = std::function<rgb(const rgb&)>;
+rgb no_cast(const rgb&) { return {0, 0, 0}; }
+
+// Colours of the range turn, gain or lose chroma, and move their lightness as the
+// reference colour does on its way to the target; partly in the range's soft edges. A
+// faint cast (a look's whole-picture tint, at most a few codes) is added on top, and the
+// fit takes it into account so the reference lands on its target.
+model hue_look(hue_range range, node ref, rgb target, cast tint = no_cast) {
+  const rgb from_rgb = colour_of(ref);
+  const rgb t = tint(from_rgb);
+  const hcl from = to_hcl(from_rgb), to = to_hcl({target.r - t.r, target.g - t.g, target.b - t.b});
+  const double turn = hue_turn(from.hue, to.hue);
   const double gain = to.chroma / from.chroma;
   return [=](const rgb& c) {
-    // Near-whites fade out too: there the hue turns quickly from node to node.
-    const double w =
-        hue_window(hue_of(c), lo, hi, soft) * colourfulness(c) * (1 - smoothstep(0.75, 1.0, luma_free_lightness(c)));
-    if (w <= 0) return c;
-    const hpl x = to_hpl(c);
-    const double l_full = proportional(x.lightness, from.lightness, to.lightness);
-    const double l = x.lightness + w * (l_full - x.lightness);
-    const double p = x.chroma * (1 + w * (gain - 1));
-    return from_hpl({x.hue + w * turn, soft_limit(p, 2 * std::min(l, 1 - l)), l});
+    const hcl x = to_hcl(c);
+    if (x.chroma <= 0) return c;
+    const rgb d = tint(c);
+    rgb out = c;
+    const double w = range.weight(x.hue) * colour_weight(x, from.chroma);
+    if (w > 0) {
+      const double l = x.lightness + w * (proportional(x.lightness, from.lightness, to.lightness) - x.lightness);
+      out = from_hcl({x.hue + w * turn, x.chroma * (1 + w * (gain - 1)), l});
+    }
+    return rgb{clamp01(out.r + d.r), clamp01(out.g + d.g), clamp01(out.b + d.b)};
   };
 }
 
-// Saturation: chroma scaled by the tone weight, softly held inside the gamut; hue and
-// lightness kept.
-model saturation_look(double amount, std::function<double(double)> tone_weight) {
+// The sky looks' faint split: warm colours a touch redder, greens a touch cooler, in
+// proportion to the red-green difference (0.016 at most).
+rgb sky_cast(const rgb& c) {
+  const double warm = std::max(0.0, c.r - c.g), green = std::max(0.0, c.g - c.r);
+  return {0.016 * warm, 0.0016 * green, 0.0128 * green};
+}
+
+// A faint warm cast on every colour: one code more red.
+rgb warm_cast(const rgb& c) {
+  const double w = smoothstep(0.0, 0.25, to_hcl(c).chroma);
+  return {0.004 * w, -0.00025 * w, 0};
+}
+
+// ---- Zone saturation: towards, or away from, a luminance grey, weighted by tone.
+
+// The luminance grey: a power-law mean of the channels, (w . c^gamma)^(1/gamma).
+struct luminance {
+  double wr, wg, wb, gamma;
+  double operator()(const rgb& c) const {
+    const double y = wr * std::pow(c.r, gamma) + wg * std::pow(c.g, gamma) + wb * std::pow(c.b, gamma);
+    return std::pow(std::max(0.0, y), 1 / gamma);
+  }
+};
+
+// Fitted so that the Mids -100 rows are exactly their greys; it lands close to the
+// Rec. 709 weights in linear light.
+luminance fit_luminance(const std::array<std::pair<node, double>, 3>& rows) {
+  const std::vector<double> x = newton(
+      [&](const std::vector<double>& p) {
+        const luminance y{p[0], p[1], 1 - p[0] - p[1], p[2]};
+        std::vector<double> r;
+        for (const auto& [at, grey] : rows) r.push_back(y(colour_of(at)) - grey);
+        return r;
+      },
+      {0.2126, 0.7152, 2.2});
+  return {x[0], x[1], 1 - x[0] - x[1], x[2]};
+}
+
+using tone_weight = std::function<double(double)>;
+double shadows_weight(double y) { return 1 - smoothstep(0.05, 0.85, y); }
+double mids_weight(double y) { return 0.35 + 0.65 * smoothstep(0.0, 0.4, y) * (1 - smoothstep(0.8, 1.0, y)); }
+double highlights_weight(double y) { return smoothstep(0.15, 0.95, y); }
+
+model desaturation_look(luminance y, tone_weight tone) {
   return [=](const rgb& c) {
-    const hpl x = to_hpl(c);
-    const double k = std::max(0.0, 1 + amount * tone_weight(x.lightness));
-    const double limit = 2 * std::min(x.lightness, 1 - x.lightness);
-    const double p = k > 1 ? soft_limit(x.chroma * k, limit) : x.chroma * k;
-    return from_hpl({x.hue, p, x.lightness});
+    if (c.r == c.g && c.g == c.b) return c;
+    const double grey = y(c), w = tone(grey);
+    return rgb{c.r + w * (grey - c.r), c.g + w * (grey - c.g), c.b + w * (grey - c.b)};
   };
 }
 
-// A film tone curve per channel: lift (mid-tone brightness) and contrast, with a tint.
-model film_look(double lift, double contrast, rgb tint_mid, rgb tint_top) {
+// The saturation boost: chroma times a gain, held inside the gamut, with the lightness
+// factor and hue turn that go with it; gain, factor and turn are hue waves through the
+// Mids +100 rows.
+struct boost {
+  hue_wave gain, darken, turn;
+};
+
+boost fit_boost(luminance y, tone_weight tone, const std::array<std::pair<node, rgb>, 3>& rows) {
+  std::array<double, 3> hues, gains, factors, turns;
+  int clipped = -1;
+  for (int i = 0; i < 3; ++i) {
+    const rgb in = colour_of(rows[i].first);
+    const hcl from = to_hcl(in), to = to_hcl(rows[i].second);
+    const double w = tone(y(in));
+    hues[i] = from.hue;
+    gains[i] = 1 + (to.chroma / from.chroma - 1) / w;
+    factors[i] = 1 + (to.lightness / from.lightness - 1) / w;
+    turns[i] = hue_turn(from.hue, to.hue) / w;
+    if (to.chroma >= gamut_chroma(to.lightness) - 1e-9) clipped = i;
+  }
+  // A row that sits on the gamut's edge only says the gain reaches it: take the mean of
+  // the others there.
+  if (clipped >= 0) {
+    double sum = 0;
+    for (int i = 0; i < 3; ++i)
+      if (i != clipped) sum += gains[i];
+    gains[clipped] = std::max(sum / 2, gains[clipped]);
+  }
+  return {hue_wave::through(hues, gains), hue_wave::through(hues, factors), hue_wave::through(hues, turns)};
+}
+
+// The boost without its darkening: where the tone weight itself climbs with luminance, a
+// darkening that grows with it would make lighter inputs come out darker.
+boost without_darkening(boost b) {
+  b.darken = {1, 0, 0};
+  return b;
+}
+
+model saturation_look(luminance y, tone_weight tone, boost b) {
+  return [=](const rgb& c) {
+    const hcl x = to_hcl(c);
+    if (x.chroma <= 0) return c;
+    const double w = tone(y(c));
+    const double fade = smoothstep(0.0, 0.3, x.chroma);  // greys keep their lightness
+    const double l = x.lightness * (1 + w * fade * (b.darken(x.hue) - 1));
+    return from_hcl({x.hue + w * fade * b.turn(x.hue), x.chroma * (1 + w * (b.gain(x.hue) - 1)), l});
+  };
+}
+
+// ---- Film contrast: per-channel S-curves after a colour crosstalk.
+
+// A film S-curve on x held in 0..1: the contrast sigmoid x^k / (x^k + c (1 - x)^k) (steeper
+// mid-tones, deeper toe and softer shoulder for k above 1; c moves the pivot), then a gamma
+// that brightens (below 1) or darkens the mid-tones. All three are held positive (as
+// exponentials of the fitted values), so the curve always rises; below 0 the channel is
+// black.
+struct film_curve {
+  double log_k, log_c, log_gamma;
+  double operator()(double x) const {
+    x = clamp01(x);
+    const double k = std::exp(log_k), a = std::pow(x, k), b = std::exp(log_c) * std::pow(1 - x, k);
+    return std::pow(a / (a + b), std::exp(log_gamma));
+  }
+};
+
+struct film {
+  std::array<double, 9> mix;  // rows: output red, green, blue from input red, green, blue
+  std::array<film_curve, 3> curve;
+  double pre(int i, const rgb& c) const { return mix[3 * i] * c.r + mix[3 * i + 1] * c.g + mix[3 * i + 2] * c.b; }
+  rgb operator()(const rgb& c) const {
+    rgb out;
+    for (int i = 0; i < 3; ++i) out.at(i) = clamp01(curve[size_t(i)](pre(i, c)));
+    return out;
+  }
+};
+
+struct row {
+  node at;
+  rgb value;
+};
+
+// Newton steps of least size (the system has more unknowns than rows), so the fit stays
+// as close as it can to a plain curve without crosstalk.
+std::vector<double> newton_least_change(const residuals& f, std::vector<double> x) {
+  for (int iteration = 0; iteration < 50; ++iteration) {
+    const std::vector<double> r = f(x);
+    double size = 0, squares = 0;
+    for (double v : r) {
+      size = std::max(size, std::fabs(v));
+      squares += v * v;
+    }
+    if (size < 1e-12) break;
+    const size_t m = r.size(), n = x.size();
+    std::vector<std::vector<double>> jac(m, std::vector<double>(n));
+    for (size_t k = 0; k < n; ++k) {
+      std::vector<double> moved = x;
+      moved[k] += 1e-7;
+      const std::vector<double> rk = f(moved);
+      for (size_t i = 0; i < m; ++i) jac[i][k] = (rk[i] - r[i]) / 1e-7;
+    }
+    std::vector<std::vector<double>> jjt(m, std::vector<double>(m));
+    for (size_t i = 0; i < m; ++i)
+      for (size_t j = 0; j < m; ++j)
+        for (size_t k = 0; k < n; ++k) jjt[i][j] += jac[i][k] * jac[j][k];
+    for (size_t i = 0; i < m; ++i) jjt[i][i] += 1e-10;  // rows that say nearly the same
+    std::vector<double> minus(m);
+    for (size_t i = 0; i < m; ++i) minus[i] = -r[i];
+    const std::vector<double> y = solve_linear(jjt, minus);
+    std::vector<double> step(n);
+    for (size_t k = 0; k < n; ++k)
+      for (size_t i = 0; i < m; ++i) step[k] += jac[i][k] * y[i];
+    // Halve the step until it helps (far from the answer a full step can overshoot).
+    for (double share = 1; share > 1e-3; share /= 2) {
+      std::vector<double> tried = x;
+      for (size_t k = 0; k < n; ++k) tried[k] += share * step[k];
+      double tried_squares = 0;
+      for (double v : f(tried)) tried_squares += std::isfinite(v) ? v * v : 1e300;
+      if (tried_squares < squares) {
+        x = tried;
+        break;
+      }
+    }
+  }
+  return x;
+}
+
+// Fits crosstalk and curves to the rows; a row value of 0 asks that the channel is pushed
+// a little below black (it is clipped there).
+film fit_film(const std::vector<row>& rows, double log_k, double log_gamma) {
+  const auto make = [](const std::vector<double>& p) {
+    film f;
+    for (int k = 0; k < 9; ++k) f.mix[size_t(k)] = p[size_t(k)];
+    for (int i = 0; i < 3; ++i)
+      f.curve[size_t(i)] = {p[size_t(9 + 3 * i)], p[size_t(10 + 3 * i)], p[size_t(11 + 3 * i)]};
+    return f;
+  };
+  const std::vector<double> x = newton_least_change(
+      [&](const std::vector<double>& p) {
+        const film f = make(p);
+        std::vector<double> r;
+        for (const row& rw : rows) {
+          const rgb in = colour_of(rw.at);
+          for (int i = 0; i < 3; ++i)
+            r.push_back(rw.value.at(i) <= 0 ? f.pre(i, in) + 0.02 : f.curve[size_t(i)](f.pre(i, in)) - rw.value.at(i));
+        }
+        return r;
+      },
+      {1, 0, 0, 0, 1, 0, 0, 0, 1, log_k, 0, log_gamma, log_k, 0, log_gamma, log_k, 0, log_gamma});
+  return make(x);
+}
+
+// Per-channel film curve with a tint for the looks that have no reference rows.
+model tinted_curve(double lift, double contrast, rgb tint_mid, rgb tint_top) {
   return [=](const rgb& c) {
     rgb out;
     for (int i = 0; i < 3; ++i) {
       const double x = c.at(i);
-      out.at(i) = x + lift * std::sin(pi * x) - contrast * std::sin(2 * pi * x) + tint_mid.at(i) * std::sin(pi * x) +
-                  tint_top.at(i) * x * x * (1 - x) * 4;
+      out.at(i) = clamp01(x + lift * std::sin(pi * x) - contrast * std::sin(2 * pi * x) +
+                          tint_mid.at(i) * std::sin(pi * x) + tint_top.at(i) * x * x * (1 - x) * 4);
     }
     return out;
   };
 }
 
-struct reference {
-  node at;
-  rgb value;
-};
+// ---- The looks.
 
 struct look {
   const char* name;
-  model base;
-  std::vector<reference> references;
-  bool leaves_greys;  // corrections fade out toward grey
+  model apply;
 };
 
-// Smooth bumps around the reference nodes, sized so each reference comes out exactly.
+const rgb sky_100_row{0, 0.645, 0.82}, sky_minus100_row{0.062, 0.117, 0.168};
+const rgb greenery_yellow_row{0.832, 0.777, 0.359};
+
+std::vector<look> looks() {
+  const hue_range sky{165, 216, 220, 270}, greenery{50, 102, 106, 170};
+  const luminance y = fit_luminance({{{sky_node, 0.555}, {foliage_node, 0.613}, {skin_node, 0.691}}});
+  const boost more = fit_boost(
+      y, mids_weight,
+      {{{sky_node, {0.016, 0.465, 0.945}}, {foliage_node, {0.199, 0.719, 0}}, {skin_node, {0.957, 0.562, 0.281}}}});
+  // Besides the reference rows, more contrast keeps its deep toe: dark grey (2,2,2) at
+  // 0.109.
+  const film contrast_up = fit_film({{{2, 2, 2}, {0.109, 0.109, 0.109}},
+                                     {{8, 8, 8}, {0.57, 0.57, 0.57}},
+                                     {sky_node, {0.516, 0.637, 0.887}},
+                                     {foliage_node, {0.34, 0.758, 0}},
+                                     {skin_node, {0.895, 0.684, 0.582}}},
+                                    0.2, -0.2);
+  const film contrast_down = fit_film({{{8, 8, 8}, {0.453, 0.453, 0.445}},
+                                       {sky_node, {0.367, 0.508, 0.75}},
+                                       {foliage_node, {0.352, 0.613, 0.25}},
+                                       {skin_node, {0.77, 0.555, 0.449}}},
+                                      -0.2, 0.1);
+  return {
+      {"filmkontrast_100.bin", contrast_up},
+      {"filmkontrast_minus100.bin", contrast_down},
+      {"film_contrast_highlights_north.bin", tinted_curve(0.02, 0.03, {0.01, 0, -0.015}, {0.05, 0.035, 0.01})},
+      {"film_contrast_shadows_south.bin", tinted_curve(0.03, -0.035, {-0.01, 0, 0.02}, {-0.03, -0.02, 0})},
+      {"sky_100.bin", hue_look(sky, sky_node, sky_100_row, sky_cast)},
+      {"sky_minus100.bin", hue_look(sky, sky_node, sky_minus100_row, sky_cast)},
+      {"sky_bright_purple.bin", hue_look(sky, sky_node, {0.5, 0.46, 0.92})},
+      {"sky_dark_turquoise.bin", hue_look(sky, sky_node, {0.15, 0.45, 0.62})},
+      {"greenery_bright.bin", hue_look(greenery, foliage_node, {0.42, 0.86, 0.3})},
+      {"greenery_olive.bin", hue_look(greenery, foliage_node, {0.46, 0.54, 0.2})},
+      {"greenery_yellow.bin", hue_look(greenery, foliage_node, greenery_yellow_row, warm_cast)},
+      {"greenery_irish.bin", hue_look(greenery, foliage_node, {0.22, 0.6, 0.24})},
+      {"saturation100_schatten.bin", saturation_look(y, shadows_weight, without_darkening(more))},
+      {"saturation_minus100_schatten.bin", desaturation_look(y, shadows_weight)},
+      {"saturation100_mitten.bin", saturation_look(y, mids_weight, more)},
+      {"saturation_minus100_mitten.bin", desaturation_look(y, mids_weight)},
+      {"saturation100_lichter.bin", saturation_look(y, highlights_weight, without_darkening(more))},
+      {"saturation_minus100_lichter.bin", desaturation_look(y, highlights_weight)},
+  };
+}
+
 std::vector<rgb> build(const look& l) {
   std::vector<rgb> out(cells);
-  std::vector<rgb> in(cells);
   for (int r = 0; r < N; ++r)
     for (int g = 0; g < N; ++g)
       for (int b = 0; b < N; ++b) {
-        const int i = r * 289 + g * 17 + b;
-        in[i] = {r / 16.0, g / 16.0, b / 16.0};
-        out[i] = l.base(in[i]);
+        const rgb in{r / 16.0, g / 16.0, b / 16.0};
+        const rgb c = l.apply(in);
+        out[size_t(r * 289 + g * 17 + b)] = {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
       }
-  const double sigma = 2.0;  // in nodes
-  const auto basis = [&](int i, const node& centre) {
-    const int r = i / 289, g = (i / 17) % 17, b = i % 17;
-    const double d2 =
-        double((r - centre.r) * (r - centre.r) + (g - centre.g) * (g - centre.g) + (b - centre.b) * (b - centre.b));
-    const double fade = l.leaves_greys ? colourfulness(in[i]) : 1.0;
-    return std::exp(-d2 / (2 * sigma * sigma)) * fade;
-  };
-  const size_t n = l.references.size();
-  if (n > 0) {
-    std::vector<int> idx(n);
-    for (size_t j = 0; j < n; ++j)
-      idx[j] = l.references[j].at.r * 289 + l.references[j].at.g * 17 + l.references[j].at.b;
-    for (int ch = 0; ch < 3; ++ch) {
-      // Solve A a = residual by Gaussian elimination (n is at most 4).
-      std::vector<std::vector<double>> a(n, std::vector<double>(n + 1));
-      for (size_t j = 0; j < n; ++j) {
-        for (size_t k = 0; k < n; ++k) a[j][k] = basis(idx[j], l.references[k].at);
-        a[j][n] = l.references[j].value.at(ch) - out[idx[j]].at(ch);
-      }
-      for (size_t p = 0; p < n; ++p) {
-        size_t best = p;
-        for (size_t q = p + 1; q < n; ++q)
-          if (std::fabs(a[q][p]) > std::fabs(a[best][p])) best = q;
-        std::swap(a[p], a[best]);
-        if (std::fabs(a[p][p]) < 1e-12) continue;  // a grey reference under a grey-safe look: its residual is 0
-        for (size_t q = 0; q < n; ++q) {
-          if (q == p) continue;
-          const double f = a[q][p] / a[p][p];
-          for (size_t k = p; k <= n; ++k) a[q][k] -= f * a[p][k];
-        }
-      }
-      for (size_t k = 0; k < n; ++k) {
-        const double amp = std::fabs(a[k][k]) < 1e-12 ? 0 : a[k][n] / a[k][k];
-        for (int i = 0; i < cells; ++i) out[i].at(ch) += amp * basis(i, l.references[k].at);
-      }
-    }
-  }
-  for (rgb& c : out) c = {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
-  // The reference nodes exactly as measured (the bumps already put them there but for rounding).
-  for (const reference& ref : l.references) out[ref.at.r * 289 + ref.at.g * 17 + ref.at.b] = ref.value;
   return out;
 }
 
@@ -241,11 +517,11 @@ bool write_table(const std::string& path, const std::vector<rgb>& cells_out) {
   bytes[1] = uint8_t(edge >> 8);
   for (int k = 0; k < cells; ++k)
     for (int ch = 0; ch < 3; ++ch) {
-      const float v = static_cast<float>(cells_out[k].at(ch));
+      const float v = static_cast<float>(cells_out[size_t(k)].at(ch));
       uint32_t u;
       static_assert(sizeof u == sizeof v);
       __builtin_memcpy(&u, &v, 4);
-      for (int byte = 0; byte < 4; ++byte) bytes[2 + 12 * k + 4 * ch + byte] = uint8_t(u >> (8 * byte));
+      for (int byte = 0; byte < 4; ++byte) bytes[size_t(2 + 12 * k + 4 * ch + byte)] = uint8_t(u >> (8 * byte));
     }
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -253,76 +529,106 @@ bool write_table(const std::string& path, const std::vector<rgb>& cells_out) {
   return std::fclose(f) == 0 && ok;
 }
 
-double shadows_weight(double y) { return 1 - smoothstep(0.2, 0.8, y); }
-double mids_weight(double y) { return 0.35 + 0.65 * smoothstep(0.0, 0.2, y) * (1 - smoothstep(0.85, 1.0, y)); }
-double highlights_weight(double y) { return smoothstep(0.2, 0.8, y); }
+// ---- Contact sheet: every look on a hue x lightness chart, before and after.
 
-std::vector<look> looks() {
-  const rgb none{0, 0, 0};
-  return {
-      {"filmkontrast_100.bin",
-       film_look(0.07, 0.06, {0, 0, 0}, {0, 0, 0}),
-       {{grey_node, {0.57, 0.57, 0.57}},
-        {sky_node, {0.516, 0.637, 0.887}},
-        {foliage_node, {0.34, 0.758, 0}},
-        {skin_node, {0.895, 0.684, 0.582}}},
-       false},
-      {"filmkontrast_minus100.bin",
-       film_look(-0.047, -0.05, {0, 0, -0.008}, none),
-       {{grey_node, {0.453, 0.453, 0.445}},
-        {sky_node, {0.367, 0.508, 0.75}},
-        {foliage_node, {0.352, 0.613, 0.25}},
-        {skin_node, {0.77, 0.555, 0.449}}},
-       false},
-      // Brighter, warmer highlights; shadows kept.
-      {"film_contrast_highlights_north.bin", film_look(0.02, 0.03, {0.01, 0, -0.015}, {0.05, 0.035, 0.01}), {}, false},
-      // Lifted, cooler shadows; highlights kept.
-      {"film_contrast_shadows_south.bin", film_look(0.03, -0.035, {-0.01, 0, 0.02}, {-0.03, -0.02, 0}), {}, false},
-      {"sky_100.bin",
-       hue_look(185, 250, 45, sky_node, {0, 0.645, 0.82}),
-       {{sky_node, {0, 0.645, 0.82}}, {foliage_node, {0.375, 0.688, 0.254}}, {skin_node, {0.879, 0.625, 0.5}}},
-       true},
-      {"sky_minus100.bin",
-       hue_look(185, 250, 45, sky_node, {0.062, 0.117, 0.168}),
-       {{sky_node, {0.062, 0.117, 0.168}}, {foliage_node, {0.375, 0.688, 0.254}}, {skin_node, {0.879, 0.625, 0.5}}},
-       true},
-      {"sky_bright_purple.bin", hue_look(185, 250, 45, sky_node, {0.56, 0.5, 0.95}), {}, true},
-      {"sky_dark_turquoise.bin", hue_look(185, 250, 45, sky_node, {0.04, 0.36, 0.45}), {}, true},
-      {"greenery_bright.bin", hue_look(70, 140, 45, foliage_node, {0.42, 0.86, 0.3}), {}, true},
-      {"greenery_olive.bin", hue_look(70, 140, 45, foliage_node, {0.44, 0.5, 0.16}), {}, true},
-      {"greenery_yellow.bin",
-       hue_look(70, 140, 45, foliage_node, {0.832, 0.777, 0.359}),
-       {{sky_node, {0.379, 0.562, 0.875}}, {foliage_node, {0.832, 0.777, 0.359}}, {skin_node, {0.879, 0.625, 0.5}}},
-       true},
-      {"greenery_irish.bin", hue_look(70, 140, 45, foliage_node, {0.08, 0.56, 0.22}), {}, true},
-      {"saturation100_schatten.bin", saturation_look(1.2, shadows_weight), {}, true},
-      {"saturation_minus100_schatten.bin", saturation_look(-1, shadows_weight), {}, true},
-      {"saturation100_mitten.bin",
-       saturation_look(1.4, mids_weight),
-       {{sky_node, {0.016, 0.465, 0.945}}, {foliage_node, {0.199, 0.719, 0}}, {skin_node, {0.957, 0.562, 0.281}}},
-       true},
-      {"saturation_minus100_mitten.bin",
-       saturation_look(-1, mids_weight),
-       {{sky_node, {0.555, 0.555, 0.555}}, {foliage_node, {0.613, 0.613, 0.613}}, {skin_node, {0.691, 0.691, 0.691}}},
-       true},
-      {"saturation100_lichter.bin", saturation_look(1.2, highlights_weight), {}, true},
-      {"saturation_minus100_lichter.bin", saturation_look(-1, highlights_weight), {}, true},
+// The table as the engine applies it: trilinear between the float cells.
+rgb lookup(const std::vector<rgb>& t, const rgb& c) {
+  int i0[3], i1[3];
+  double f[3];
+  for (int k = 0; k < 3; ++k) {
+    const double v = clamp01(c.at(k)) * 16;
+    i0[k] = std::min(15, static_cast<int>(v));
+    i1[k] = i0[k] + 1;
+    f[k] = v - i0[k];
+  }
+  rgb out{0, 0, 0};
+  for (int corner = 0; corner < 8; ++corner) {
+    double w = 1;
+    int idx[3];
+    for (int k = 0; k < 3; ++k) {
+      const bool high = (corner >> k) & 1;
+      idx[k] = high ? i1[k] : i0[k];
+      w *= high ? f[k] : 1 - f[k];
+    }
+    const rgb& cell = t[size_t(idx[0] * 289 + idx[1] * 17 + idx[2])];
+    out.r += w * static_cast<float>(cell.r);
+    out.g += w * static_cast<float>(cell.g);
+    out.b += w * static_cast<float>(cell.b);
+  }
+  return out;
+}
+
+bool write_contact_sheet(const std::string& path, const std::vector<look>& all) {
+  // Each chart: hue 0..360 across (a degree a pixel), lightness 1..0 down, in two bands of
+  // HSL saturation (0.85 above, 0.4 below); before on the left, after on the right.
+  constexpr int chart_w = 360, band_h = 64, chart_h = 2 * band_h, label_h = 20, gap = 14;
+  constexpr int columns = 2, pair_w = 2 * chart_w + 6, cell_w = pair_w + gap, cell_h = label_h + chart_h + gap;
+  const int rows = (static_cast<int>(all.size()) + columns - 1) / columns;
+  const int width = columns * cell_w + gap, height = rows * cell_h + gap;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0.16, 0.16, 0.16);
+  cairo_paint(cr);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const auto put = [&](int x, int yy, const rgb& c) {
+    const auto byte = [](double v) { return static_cast<uint32_t>(std::lround(clamp01(v) * 255)); };
+    auto* px = reinterpret_cast<uint32_t*>(data + yy * stride) + x;
+    *px = (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
   };
+  for (size_t n = 0; n < all.size(); ++n) {
+    const std::vector<rgb> table = build(all[n]);
+    const int x0 = gap + static_cast<int>(n % columns) * cell_w;
+    const int y0 = gap + static_cast<int>(n / columns) * cell_h + label_h;
+    for (int yy = 0; yy < chart_h; ++yy)
+      for (int xx = 0; xx < chart_w; ++xx) {
+        const double s = yy < band_h ? 0.85 : 0.4;
+        const double l = 1 - ((yy % band_h) + 0.5) / band_h;
+        const double c = s * gamut_chroma(l);
+        const rgb before = from_hcl({xx + 0.5, c, l});
+        put(x0 + xx, y0 + yy, before);
+        put(x0 + chart_w + 6 + xx, y0 + yy, lookup(table, before));
+      }
+  }
+  cairo_surface_mark_dirty(surface);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 13);
+  cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+  for (size_t n = 0; n < all.size(); ++n) {
+    const int x0 = gap + static_cast<int>(n % columns) * cell_w;
+    const int y0 = gap + static_cast<int>(n / columns) * cell_h;
+    cairo_move_to(cr, x0, y0 + 14);
+    cairo_show_text(cr, (std::string(all[n].name) + "   (before | after)").c_str());
+  }
+  cairo_destroy(cr);
+  const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return ok;
 }
 
 }  // namespace
 
+// fontconfig keeps the fonts it matched for the sheet's labels until the process ends,
+// where the leak checker of sanitizer builds cannot see it; tell the checker so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_look_tables <folder>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_look_tables <folder> [<contact sheet.png>]\n");
     return 2;
   }
   const std::string folder = argv[1];
-  for (const look& l : looks()) {
+  const std::vector<look> all = looks();
+  for (const look& l : all) {
     if (!write_table(folder + "/" + l.name, build(l))) {
       std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), l.name);
       return 1;
     }
+  }
+  if (argc == 3 && !write_contact_sheet(argv[2], all)) {
+    std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    return 1;
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/controls/bitmap.h"
 #include "kit/draw_context.h"
 
 namespace lx1 {
@@ -9,7 +10,8 @@ namespace lx1 {
 CLXButton::CLXButton(const kit::CRect& size, kit::IControlListener* listener, int32_t tag, int32_t style,
                      const char* background)
     : kit::CTextButton(size, listener, tag, "", style == kOnOffStyle ? kOnOffStyle : kKickStyle) {
-  if (background) setBackground(kit::owned(new kit::CBitmap(kit::CResourceDescription(background))));
+  // Through CLXBitmap, so that a double-resolution variant of the background is taken.
+  if (background) setBackground(CLXBitmap::create(background, 1.0));
 }
 
 void CLXButton::draw(kit::CDrawContext* context) {

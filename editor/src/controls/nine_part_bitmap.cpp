@@ -1,5 +1,7 @@
 #include "editor/controls/nine_part_bitmap.h"
 
+#include <cmath>
+
 #include "kit/draw_context.h"
 
 namespace lx1 {
@@ -16,15 +18,27 @@ CCachedNinePartTiledBitmap::~CCachedNinePartTiledBitmap() {
   cache.clear();
 }
 
+namespace {
+// Sizes that differ by less than this are one size: a rectangle moved around (scrolled,
+// zoomed) reads its width and height back with rounding in the last digits.
+constexpr kit::CCoord size_tolerance = 1e-6;
+}  // namespace
+
 kit::CBitmap* CCachedNinePartTiledBitmap::cached(kit::CCoord width, kit::CCoord height) const {
-  const auto it = cache.find(kit::CPoint(width, height));
-  return it == cache.end() ? nullptr : it->second.get();
+  // The candidates lie in a narrow band of widths; the heights are compared within it.
+  for (auto it = cache.lower_bound(kit::CPoint(width - size_tolerance, -1e300));
+       it != cache.end() && it->first.x <= width + size_tolerance; ++it)
+    if (std::fabs(it->first.y - height) <= size_tolerance) return it->second.get();
+  return nullptr;
 }
 
 void CCachedNinePartTiledBitmap::prepare(kit::CFrame* frame, kit::CCoord width, kit::CCoord height) {
   const kit::CPoint size(width, height);
-  if (cache.count(size)) return;
-  auto context = kit::COffscreenContext::create(frame, width, height, 1.0);
+  if (cached(width, height)) return;
+  // Rendered at the frame's zoom, so that the copy lands one to one on the screen's pixels
+  // (at scale 1 a zoomed frame would stretch it).
+  const double zoom = frame && frame->getZoom() > 1 ? frame->getZoom() : 1.0;
+  auto context = kit::COffscreenContext::create(frame, width, height, zoom);
   if (!context) return;
   context->beginDraw();
   if (source) source->draw(context, kit::CRect(0, 0, width, height), kit::CPoint(0, 0), 1.f);

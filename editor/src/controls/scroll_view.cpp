@@ -98,8 +98,38 @@ CMouseEventResult CLXScrollView::onMouseMoved(CPoint& where, const CButtonState&
   return kMouseEventHandled;
 }
 
+bool CLXScrollView::hasFittedContent() const {
+  CLXScrollViewContentView* content = contentView();
+  if (!content || zoom_ <= 0) return false;
+  CRect size;
+  content->getContentSize(size);
+  return size.getWidth() > 0 && size.getHeight() > 0;
+}
+
+void CLXScrollView::keepUnderMouse(const CPoint& where, double ux, double uy) {
+  CView* view = getView(0);
+  if (!view) return;
+  // In the inner container's coordinates, where the content is placed.
+  const double mx = where.x - getViewSize().left, my = where.y - getViewSize().top;
+  const CRect visible = getVisibleSize();
+  const CRect& container = getContainerSize();
+  // The bar's value is the scrolled share of the range; the content's left edge is then
+  // -value x range, which puts content pixel u at the mouse for value (u x zoom - m) / range.
+  auto keep = [](CScrollbar* bar, double wanted, double range) {
+    if (!bar || range <= 0) return;
+    bar->setValue(static_cast<float>(std::clamp(wanted / range, 0.0, 1.0)));
+    bar->onVisualChange();
+    bar->valueChanged();
+    bar->setDirty();
+  };
+  keep(getHorizontalScrollbar(), ux * zoom_ - mx, container.getWidth() - visible.getWidth());
+  keep(getVerticalScrollbar(), uy * zoom_ - my, container.getHeight() - visible.getHeight());
+}
+
 bool CLXScrollView::onWheel(const CPoint& where, const CMouseWheelAxis&, const float& distance,
                             const CButtonState& buttons) {
+  // Before the first image there is nothing to zoom; the first image fits as it arrives.
+  if (!hasFittedContent()) return true;
   const double old = zoom_;
   const bool fine = (buttons() & kShift) != 0;
   if (distance > 0)
@@ -108,46 +138,42 @@ bool CLXScrollView::onWheel(const CPoint& where, const CMouseWheelAxis&, const f
     zoom_ = std::max(kMinZoom, zoom_ / (fine ? 1.05 : 1.09));
   CView* view = getView(0);
   if (view && zoom_ != old) {
-    CScrollbar* hsb = getHorizontalScrollbar();
-    CScrollbar* vsb = getVerticalScrollbar();
-    const float h = hsb ? hsb->getValue() : 0.f;
-    const float v = vsb ? vsb->getValue() : 0.f;
+    // The content pixel under the mouse before the change stays under it after.
     const CRect q = view->getViewSize();
-    const double px = q.left + q.getWidth() * h, py = q.top + q.getHeight() * v;
+    const double ux = (where.x - getViewSize().left - q.left) / old;
+    const double uy = (where.y - getViewSize().top - q.top) / old;
     setZoom();
-    const double k = old / zoom_ - 1;
-    const double ex = (where.x - px) * k, ey = (where.y - py) * k;
-    const CRect q2 = view->getViewSize();
-    const CRect& s = getViewSize();
-    // A range of nothing (content no larger than the view) leaves the bar where it is.
-    auto keep = [](CScrollbar* bar, float start, double shift, double range) {
-      if (!bar || range <= 0) return;
-      bar->setValue(static_cast<float>(start - shift / range));
-      bar->onVisualChange();
-      bar->valueChanged();
-      bar->setDirty();
-    };
-    keep(hsb, h, ex, q2.getWidth() - s.getWidth());
-    keep(vsb, v, ey, q2.getHeight() - s.getHeight());
+    keepUnderMouse(where, ux, uy);
   }
   return true;
 }
 
-int32_t CLXScrollView::onKeyDown(const VstKeyCode& key, CFrame*) {
+int32_t CLXScrollView::onKeyDown(const VstKeyCode& key, CFrame* frame) {
   if (!(key.modifier & MODIFIER_CONTROL)) return -1;
+  // "=" and "_" share their keys with "+" and "-" on many keyboards; each key zooms alike
+  // with or without the Shift that picks its second character.
+  int32_t character = key.character;
+  if (character == '=') character = '+';
+  if (character == '_') character = '-';
+  if (character != '+' && character != '-' && character != '0') return -1;
+  // Before the first image the keys are taken but change nothing.
+  if (!hasFittedContent()) return 1;
   const double old = zoom_;
   const bool shift = (key.modifier & MODIFIER_SHIFT) != 0;
   bool applied = false;
-  switch (key.character) {
+  switch (character) {
     case '+':
       zoom_ = std::min(kMaxZoom, zoom_ * (shift ? 1.01 : 1.1));
       break;
     case '-':
       zoom_ = std::max(kMinZoom, zoom_ / (shift ? 1.01 : 1.1));
       break;
-    case '0':
+    default:  // '0'
       if (key.modifier & MODIFIER_ALTERNATE) {
-        zoom_ = 1;
+        // One image pixel per screen pixel: a logical unit is the frame's zoom in pixels.
+        CFrame* f = frame ? frame : getFrame();
+        const double ui = f && f->getZoom() > 0 ? f->getZoom() : 1.0;
+        zoom_ = 1 / ui;
       } else if (CLXScrollViewContentView* content = contentView()) {
         CRect size;
         content->getContentSize(size);
@@ -156,8 +182,6 @@ int32_t CLXScrollView::onKeyDown(const VstKeyCode& key, CFrame*) {
         applied = true;
       }
       break;
-    default:
-      return -1;
   }
   if (zoom_ != old && !applied) setZoom();
   return 1;

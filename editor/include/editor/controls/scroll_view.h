@@ -31,7 +31,8 @@ class CLXScrollView : public kit::CScrollView, public kit::IKeyboardHook {
 
   kit::CMouseEventResult onMouseDown(kit::CPoint& where, const kit::CButtonState& buttons) override;
   kit::CMouseEventResult onMouseMoved(kit::CPoint& where, const kit::CButtonState& buttons) override;
-  // Zooms about the point under the mouse; always consumed.
+  // Zooms about the point under the mouse; always consumed. Before the first image has been
+  // fitted the wheel changes nothing.
   bool onWheel(const kit::CPoint& where, const kit::CMouseWheelAxis& axis, const float& distance,
                const kit::CButtonState& buttons) override;
   bool attached(kit::CView* parent) override;
@@ -52,6 +53,10 @@ class CLXScrollView : public kit::CScrollView, public kit::IKeyboardHook {
 
  private:
   CLXScrollViewContentView* contentView() const;
+  // An image was fitted: there is content of some size and a zoom for it.
+  bool hasFittedContent() const;
+  // Scrolls so that content pixel (ux, uy) lies under where (in the parent's coordinates).
+  void keepUnderMouse(const kit::CPoint& where, double ux, double uy);
 
   double zoom_ = 0;
   float keptH_ = 0.5f;

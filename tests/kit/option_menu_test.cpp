@@ -1,0 +1,143 @@
+// The kit-drawn option menu: a list longer than the frame stays inside it and scrolls, and
+// every entry's text fits its box.
+#include "kit/option_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit_fixture.h"
+
+namespace lx1::kit::testing {
+namespace {
+
+class option_menu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(native::use_headless_layer());
+    native::create_spec spec;
+    spec.width = 300;
+    spec.height = 200;
+    handle = native::get_window_layer().create(spec);
+    ASSERT_NE(handle, nullptr);
+    frame = makeOwned<CFrame>(CRect(0, 0, 300, 200));
+    ASSERT_TRUE(frame->open(handle));
+    auto m = makeOwned<COptionMenu>(CRect(10, 20, 110, 40), &listener, 7);
+    menu = m.get();
+    frame->addView(m);
+  }
+  void TearDown() override {
+    frame = nullptr;
+    native::get_window_layer().destroy(handle);
+  }
+  void fill(int32_t count, const std::string& prefix = "Preset ") {
+    for (int32_t i = 0; i < count; ++i) menu->addEntry(prefix + std::to_string(i));
+  }
+  CGenericOptionMenu* open() {
+    CPoint p(20, 30);
+    CButtonState left(kLButton);
+    frame->onMouseDown(p, left);
+    frame->onMouseUp(p, left);
+    return menu->getOpenMenu();
+  }
+  void click(CPoint p) {
+    CButtonState left(kLButton);
+    frame->onMouseDown(p, left);
+    frame->onMouseUp(p, left);
+  }
+  bool fully_visible(CGenericOptionMenu* open, int32_t index) {
+    const CRect r = open->entryRect(index), list = open->getListRect();
+    return r.top >= list.top - 1e-9 && r.bottom <= list.bottom + 1e-9 && r.top >= 0 && r.bottom <= frame->getHeight();
+  }
+  struct last_value : IControlListener {
+    void valueChanged(CControl* c) override { value = c->getValue(); }
+    float value = -1;
+  } listener;
+  native::handle handle = nullptr;
+  SharedPointer<CFrame> frame;
+  COptionMenu* menu = nullptr;
+};
+
+TEST_F(option_menu, a_list_longer_than_the_frame_stays_inside_it) {
+  fill(47);
+  CGenericOptionMenu* m = open();
+  ASSERT_NE(m, nullptr);
+  const CRect list = m->getListRect();
+  EXPECT_GE(list.top, 0);
+  EXPECT_LE(list.bottom, frame->getHeight());
+  EXPECT_GT(m->getMaxScroll(), 0);
+  EXPECT_TRUE(fully_visible(m, 0));
+  EXPECT_FALSE(fully_visible(m, 46));
+  // Nothing answers below the visible list.
+  EXPECT_EQ(m->entryAt(CPoint(list.left + 5, list.bottom + 1)), -1);
+}
+
+TEST_F(option_menu, the_wheel_brings_the_last_entry_into_view_and_it_can_be_picked) {
+  fill(47);
+  CGenericOptionMenu* m = open();
+  ASSERT_NE(m, nullptr);
+  const CPoint inside = m->getListRect().getCenter();
+  for (int i = 0; i < 100 && !fully_visible(m, 46); ++i)
+    EXPECT_TRUE(frame->onWheel(inside, kMouseWheelAxisY, -1.f, CButtonState()));
+  ASSERT_TRUE(fully_visible(m, 46));
+  EXPECT_DOUBLE_EQ(m->getScroll(), m->getMaxScroll());
+  click(m->entryRect(46).getCenter());
+  EXPECT_EQ(menu->getOpenMenu(), nullptr);
+  EXPECT_FLOAT_EQ(listener.value, 46.f);
+  // Up again: the first entry comes back.
+  m = open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(fully_visible(m, 46));  // the current entry shows when the menu opens
+  for (int i = 0; i < 100 && m->getScroll() > 0; ++i)
+    frame->onWheel(m->getListRect().getCenter(), kMouseWheelAxisY, 1.f, CButtonState());
+  EXPECT_TRUE(fully_visible(m, 0));
+}
+
+TEST_F(option_menu, arrow_keys_keep_the_highlighted_entry_in_view) {
+  fill(47);
+  menu->addSeparator();
+  menu->addEntry("Last");
+  CGenericOptionMenu* m = open();
+  ASSERT_NE(m, nullptr);
+  VstKeyCode down;
+  down.virt = VKEY_DOWN;
+  for (int i = 0; i < 60; ++i) {
+    VstKeyCode k = down;
+    EXPECT_EQ(frame->onKeyDown(k), 1);
+    ASSERT_GE(m->getHovered(), 0);
+    EXPECT_TRUE(fully_visible(m, m->getHovered())) << m->getHovered();
+  }
+  EXPECT_EQ(m->getHovered(), 48);
+  VstKeyCode enter;
+  enter.virt = VKEY_RETURN;
+  frame->onKeyDown(enter);
+  EXPECT_FLOAT_EQ(listener.value, 48.f);
+}
+
+TEST_F(option_menu, entries_are_as_wide_as_their_text_in_the_font) {
+  // Wide letters and a long name: the estimate of 0.6 em per byte was too narrow for both.
+  const std::string wide = "WWWWWWWWWWWWWW MMMM";
+  menu->addEntry("a");
+  menu->addEntry(wide);
+  CGenericOptionMenu* m = open();
+  ASSERT_NE(m, nullptr);
+  const GenericOptionMenuTheme& theme = frame->getGenericOptionMenuTheme();
+  const double inset = theme.inset.x;
+  auto context = COffscreenContext::create(nullptr, 10, 10);
+  ASSERT_TRUE(context);
+  context->setFont(makeOwned<CFontDesc>("Arial", 12));
+  const double text = context->getStringWidth(wide);
+  EXPECT_GE(m->getListRect().getWidth(), text + 2 * inset);
+  EXPECT_LE(m->getListRect().right, frame->getWidth());
+}
+
+TEST_F(option_menu, a_list_wider_than_the_frame_is_cut_to_it) {
+  menu->addEntry(std::string(200, 'W'));
+  CGenericOptionMenu* m = open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_GE(m->getListRect().left, 0);
+  EXPECT_LE(m->getListRect().right, frame->getWidth());
+}
+
+}  // namespace
+}  // namespace lx1::kit::testing
