@@ -18,22 +18,32 @@ inline __m256 lerp8(__m256 lo, __m256 hi, __m256 t) {
 }
 
 // The eight lanes' weights along each axis (pixels 0..3 in the low half, 4..7 in the high),
-// and their corner cells: the low corner and the steps along red, green and blue.
+// and each pixel's corner cells in one number: the low corner's node index (below 4913, 13
+// bits) and, in bits 13, 14 and 15, whether red, green and blue step up to the next node
+// (not on the top plane). One extraction per pixel instead of four.
 struct weights8 {
   __m256 r, g, b;
-  __m256i base, dr, dg, db;
+  __m256i corner;
 };
+
+// The low corner and the steps of a pixel's packed corner number, in nodes.
+struct corner_steps {
+  const float4* c;
+  int dr, dg, db;
+};
+inline corner_steps unpack(const float4* cells, int packed) {
+  return {cells + (packed & 0x1fff), -((packed >> 13) & 1) & 289, -((packed >> 14) & 1) & 17, (packed >> 15) & 1};
+}
 
 // Pixels I and I + 4 of the record, interpolated as interpolate1 does each of them; the
 // weights come from their lanes of w by one in-half broadcast.
 template <int I>
 inline __attribute__((always_inline)) __m256 interpolate2(const float4* cells, const weights8& w) {
   constexpr int J = I + 4;
-  // Taken from the registers: a store of the vectors read back lane by lane would wait.
-  const float4* a = cells + _mm256_extract_epi32(w.base, I);
-  const float4* b = cells + _mm256_extract_epi32(w.base, J);
-  const int ar = _mm256_extract_epi32(w.dr, I), ag = _mm256_extract_epi32(w.dg, I), ab = _mm256_extract_epi32(w.db, I);
-  const int br = _mm256_extract_epi32(w.dr, J), bg = _mm256_extract_epi32(w.dg, J), bb = _mm256_extract_epi32(w.db, J);
+  const corner_steps p = unpack(cells, _mm256_extract_epi32(w.corner, I));
+  const corner_steps q = unpack(cells, _mm256_extract_epi32(w.corner, J));
+  const float4 *a = p.c, *b = q.c;
+  const int ar = p.dr, ag = p.dg, ab = p.db, br = q.dr, bg = q.dg, bb = q.db;
   constexpr int lane = I * 0x55;
   const __m256 tr = _mm256_shuffle_ps(w.r, w.r, lane), tg = _mm256_shuffle_ps(w.g, w.g, lane),
                tb = _mm256_shuffle_ps(w.b, w.b, lane);
@@ -60,13 +70,12 @@ inline weights8 find_corners8(__m256 r, __m256 g, __m256 b) {
   w.r = axis(r, lr, sr);
   w.g = axis(g, lg, sg);
   w.b = axis(b, lb, sb);
-  const __m256i n289 = _mm256_set1_epi32(289), n17 = _mm256_set1_epi32(17);
-  const __m256i base =
-      _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(lr, n289), _mm256_mullo_epi32(lg, n17)), lb);
-  w.base = base;
-  w.dr = _mm256_mullo_epi32(sr, n289);
-  w.dg = _mm256_mullo_epi32(sg, n17);
-  w.db = sb;
+  const __m256i base = _mm256_add_epi32(
+      _mm256_add_epi32(_mm256_mullo_epi32(lr, _mm256_set1_epi32(289)), _mm256_mullo_epi32(lg, _mm256_set1_epi32(17))),
+      lb);
+  const __m256i steps =
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(sr, 13), _mm256_slli_epi32(sg, 14)), _mm256_slli_epi32(sb, 15));
+  w.corner = _mm256_or_si256(base, steps);
   return w;
 }
 
