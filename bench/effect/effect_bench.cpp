@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "effect/factory.h"
+#include "effect/row_kernel.h"
 #include "effect/velvane.h"
 #include "lx1/host.h"
+#include "rebuild_reference.h"
 
 namespace {
 
@@ -97,6 +99,54 @@ void transform_frame(benchmark::State& state, bool vector) {
 void BM_transform_color_uhd(benchmark::State& state) { transform_frame(state, true); }
 void BM_transform_color_uhd_scalar(benchmark::State& state) { transform_frame(state, false); }
 
+// One UHD float RGBA frame, row by row through the row kernel at each level, written to a
+// second frame.
+void grade_frame(benchmark::State& state, kernel_level level) {
+  const size_t width = 3840, height = size_t(state.range(0));
+  graded_component c(worst_case);
+  c.rebuild();
+  std::vector<float> frame(width * height * 4), out(frame.size());
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (float& v : frame) v = u(rng);
+  row_formats f;
+  f.in.order = f.out.order = channel_order::rgba;
+  f.clamp_input = true;
+  const lut_grid& lattice = c.component->master_lattice();
+  for (auto _ : state) {
+    for (size_t y = 0; y < height; ++y)
+      grade_row_at(level, lattice, frame.data() + y * width * 4, out.data() + y * width * 4, width, f);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      double(width * height) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The one-pixel kernel called per pixel, as the compositing host's callbacks call it: 8-bit
+// alpha-first pixels of one UHD frame.
+void BM_grade_pixel_uhd_8bit(benchmark::State& state) {
+  constexpr size_t width = 3840, height = 2160;
+  graded_component c(worst_case);
+  c.rebuild();
+  std::vector<uint8_t> frame(width * height * 4), out(frame.size());
+  std::mt19937 rng(1);
+  for (uint8_t& v : frame) v = uint8_t(rng());
+  const pixel_format f8{sample_type::u8, channel_order::argb, 1.0f / 255.0f, 0.0f, 255.0f, 0.0f, 255.0f};
+  const row_formats f{f8, f8, false};
+  const pixel_grader grade = pixel_grader_for(f);
+  const lut_grid& lattice = c.component->master_lattice();
+  for (auto _ : state) {
+    for (size_t i = 0; i < width * height; ++i) grade(lattice, &frame[4 * i], &out[4 * i], f);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      double(width * height) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_grade_row_uhd_scalar(benchmark::State& state) { grade_frame(state, kernel_level::scalar); }
+void BM_grade_row_uhd_sse41(benchmark::State& state) { grade_frame(state, kernel_level::sse41); }
+void BM_grade_row_uhd_avx2(benchmark::State& state) { grade_frame(state, kernel_level::avx2); }
+
 void BM_rebuild_defaults(benchmark::State& state) {
   graded_component c({});
   for (auto _ : state) c.rebuild();
@@ -107,9 +157,34 @@ void BM_rebuild_worst_case(benchmark::State& state) {
   for (auto _ : state) c.rebuild();
 }
 
+// The same rebuilds through the plain per-cell copy kept in bench/reference.
+void rebuild_reference(benchmark::State& state, const std::vector<std::pair<const char*, float>>& values) {
+  graded_component c(values);
+  falloff_table falloff;
+  fill_falloff_table(falloff);
+  skin_tables skin;
+  skin.magenta = load_builtin_lut(builtin_skin_magenta());
+  skin.green = load_builtin_lut(builtin_skin_green());
+  skin.darker = load_builtin_lut(builtin_skin_darker());
+  skin.brighter = load_builtin_lut(builtin_skin_brighter());
+  lut_grid out;
+  for (auto _ : state) {
+    reference::rebuild(out, *c.component, falloff, skin);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+void BM_rebuild_defaults_reference(benchmark::State& state) { rebuild_reference(state, {}); }
+void BM_rebuild_worst_case_reference(benchmark::State& state) { rebuild_reference(state, worst_case); }
+
 }  // namespace
 
 BENCHMARK(BM_transform_color_uhd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_transform_color_uhd_scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_pixel_uhd_8bit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_uhd_scalar)->Arg(2160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_uhd_sse41)->Arg(2160)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_uhd_avx2)->Arg(2160)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_rebuild_defaults)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_rebuild_worst_case)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_rebuild_defaults_reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_rebuild_worst_case_reference)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "effect/row_kernel.h"
+#include "hlc_levels.h"
+
 namespace lx1 {
 namespace hlc_detail {
 
@@ -94,22 +97,27 @@ void rgb_to_hlc(double red, double green, double blue, double& hue, double& chro
   lightness = h.lightness;
 }
 
+void detail::global_chroma_luminance_cell(float4& cell, double gc, double gl) {
+  const double R = static_cast<double>(cell.r) * 255.0;
+  const double G = static_cast<double>(cell.g) * 255.0;
+  const double B = static_cast<double>(cell.b) * 255.0;
+  const hexcone h = to_hexcone(R, G, B);
+  const int64_t Lk = trunc_i64((gl + h.lightness) * 1000.0);
+  const int64_t Ck = trunc_i64((h.chroma + gc * h.chroma) * 1000.0);
+  const int64_t Hk = trunc_i64(h.hue_millidegrees * 1.7453292519943296e-05 * 180000.0 / std::numbers::pi);
+  double r, g, b;
+  fixed_to_rgb(Lk, Ck, Hk, r, g, b);
+  cell = {cell.a, static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f};
+}
+
 void apply_global_chroma_luminance(lut_grid& lattice, float global_chroma, float global_luminance) {
+#if defined(LX_EFFECT_SIMD)
+  if (best_kernel_level() == kernel_level::avx2)
+    return detail::global_chroma_luminance_avx2(lattice, global_chroma, global_luminance);
+#endif
   const double gl = global_luminance;
   const double gc = global_chroma / 100.0f;
-  for (size_t n = 0; n < lattice_cells; ++n) {
-    float4& cell = lattice[n];
-    const double R = static_cast<double>(cell.r) * 255.0;
-    const double G = static_cast<double>(cell.g) * 255.0;
-    const double B = static_cast<double>(cell.b) * 255.0;
-    const hexcone h = to_hexcone(R, G, B);
-    const int64_t Lk = trunc_i64((gl + h.lightness) * 1000.0);
-    const int64_t Ck = trunc_i64((h.chroma + gc * h.chroma) * 1000.0);
-    const int64_t Hk = trunc_i64(h.hue_millidegrees * 1.7453292519943296e-05 * 180000.0 / std::numbers::pi);
-    double r, g, b;
-    fixed_to_rgb(Lk, Ck, Hk, r, g, b);
-    cell = {cell.a, static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f};
-  }
+  for (size_t n = 0; n < lattice_cells; ++n) detail::global_chroma_luminance_cell(lattice[n], gc, gl);
 }
 
 }  // namespace lx1

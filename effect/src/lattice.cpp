@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "effect/row_kernel.h"
 #include "lattice_axis.h"
+#include "lattice_levels.h"
 
 namespace lx1 {
 
@@ -80,12 +82,15 @@ bool vector_lookup_enabled() { return detail::vector_lookup_on; }
 
 void lut_grid::add_lut_delta(const lut_grid& other, float weight, bool clamp) {
   // Flat lanes against a stored identity (k*0.0625 gives the same bits as set_identity),
-  // so the compiler can run four lanes at once; the arithmetic per lane is unchanged.
+  // so the compiler can run four or eight lanes at once; the arithmetic per lane is unchanged.
   static const lut_grid identity;
   float* cell = &cells_[0].a;
   const float* o = &other.cells_[0].a;
   const float* id = &identity.cells_[0].a;
   constexpr size_t lanes = lattice_cells * 4;
+#if defined(LX_EFFECT_SIMD)
+  if (best_kernel_level() == kernel_level::avx2) return detail::add_delta_avx2(cell, o, id, lanes, weight, clamp);
+#endif
   if (clamp) {
     for (size_t i = 0; i < lanes; ++i) cell[i] = clamp01(cell[i] + (o[i] - id[i]) * weight);
   } else {
@@ -95,14 +100,33 @@ void lut_grid::add_lut_delta(const lut_grid& other, float weight, bool clamp) {
 
 void lut_grid::compose_lut(const lut_grid& other, float strength) {
   if (strength == 0.0f) return;
-  // New cells come from the old ones only: other may be this very lattice.
-  const lut_grid before = *this;
-  const lut_grid& source = (&other == this) ? before : other;
-  for (size_t n = 0; n < lattice_cells; ++n) {
-    const float4 cell = before.cells_[n];
-    float4 v;
-    source.lookup_trilinear(cell, v);
-    cells_[n] = strength == 1.0f ? v : cell + (v - cell) * strength;
+  static const row_formats cells_as_colours{};
+  if (&other == this) {
+    // New cells come from the old ones only: the lattice looks itself up in a copy.
+    const lut_grid before = *this;
+    return compose_lut(before, strength);
+  }
+  // Every cell is a colour looked up in other (the lookup rule, the cell's alpha kept), in
+  // runs that stay in the first-level cache, then moved toward by strength.
+  constexpr size_t run = 256;
+  alignas(32) float4 looked_up[run];
+  for (size_t n = 0; n < lattice_cells; n += run) {
+    const size_t count = std::min(run, lattice_cells - n);
+    float4* cells = cells_.data() + n;
+    if (strength == 1.0f) {
+      grade_row(other, cells, cells, count, cells_as_colours);
+      continue;
+    }
+    grade_row(other, cells, looked_up, count, cells_as_colours);
+    float* v = &cells[0].a;
+    const float* target = &looked_up[0].a;
+#if defined(LX_EFFECT_SIMD)
+    if (best_kernel_level() == kernel_level::avx2) {
+      detail::move_toward_avx2(v, target, count * 4, strength);
+      continue;
+    }
+#endif
+    for (size_t i = 0; i < count * 4; ++i) v[i] = v[i] + (target[i] - v[i]) * strength;
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "effect/hlc.h"
+#include "effect/row_kernel.h"
+#include "hlc_levels.h"
 
 namespace lx1 {
 
@@ -33,28 +35,32 @@ skin_shift skin_arguments(float a, float strength, float brightness, float prote
   return {b1 * 0.01f * strength, c1 * 0.01f * strength, brightness * 0.01f, protect * 0.01f};
 }
 
+void detail::masked_chroma_shift_cell(float4& cell, int amount, float m, int mode) {
+  const float g = static_cast<float>(amount) * (mode == 1 ? 1.0f - m : m);
+  const double R = static_cast<double>(cell.r * 255.0f);
+  const double G = static_cast<double>(cell.g * 255.0f);
+  const double B = static_cast<double>(cell.b * 255.0f);
+  double hue, c, l;
+  rgb_to_hlc(R, G, B, hue, c, l);
+  // Greys and near-greys stay put; faint colours move partly.
+  float w;
+  if (c <= 1.0)
+    w = 0.0f;
+  else if (c <= 7.0)
+    w = (static_cast<float>(c) - 1.0f) / 6.0f;
+  else
+    w = 1.0f;
+  const double shifted = std::min(std::max(static_cast<double>(w * g) + c, 0.0), 100.0);
+  double r2, g2, b2;
+  hlc_to_rgb(hue, shifted, l, r2, g2, b2);
+  cell = {cell.a, static_cast<float>(r2) / 255.0f, static_cast<float>(g2) / 255.0f, static_cast<float>(b2) / 255.0f};
+}
+
 void masked_chroma_shift(lut_grid& lattice, int amount, const mask& m, int mode) {
-  for (size_t n = 0; n < lattice_cells; ++n) {
-    float4& cell = lattice[n];
-    const float g = static_cast<float>(amount) * (mode == 1 ? 1.0f - m[n] : m[n]);
-    const double R = static_cast<double>(cell.r * 255.0f);
-    const double G = static_cast<double>(cell.g * 255.0f);
-    const double B = static_cast<double>(cell.b * 255.0f);
-    double hue, c, l;
-    rgb_to_hlc(R, G, B, hue, c, l);
-    // Greys and near-greys stay put; faint colours move partly.
-    float w;
-    if (c <= 1.0)
-      w = 0.0f;
-    else if (c <= 7.0)
-      w = (static_cast<float>(c) - 1.0f) / 6.0f;
-    else
-      w = 1.0f;
-    const double shifted = std::min(std::max(static_cast<double>(w * g) + c, 0.0), 100.0);
-    double r2, g2, b2;
-    hlc_to_rgb(hue, shifted, l, r2, g2, b2);
-    cell = {cell.a, static_cast<float>(r2) / 255.0f, static_cast<float>(g2) / 255.0f, static_cast<float>(b2) / 255.0f};
-  }
+#if defined(LX_EFFECT_SIMD)
+  if (best_kernel_level() == kernel_level::avx2) return detail::masked_chroma_shift_avx2(lattice, amount, m, mode);
+#endif
+  for (size_t n = 0; n < lattice_cells; ++n) detail::masked_chroma_shift_cell(lattice[n], amount, m[n], mode);
 }
 
 void apply_skin_tones(lut_grid& master, const skin_tables& tables, const skin_shift& args) {

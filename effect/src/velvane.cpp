@@ -4,6 +4,7 @@
 
 #include "effect/looks.h"
 #include "effect/parameter_names.h"
+#include "effect/row_kernel.h"
 #include "lx1/image.h"
 #include "lx1/product_view.h"
 #include "lx1/state.h"
@@ -12,6 +13,7 @@ namespace lx1 {
 namespace {
 
 constexpr uint32_t id_lut_exporter = fnv1a_id("lut_exporter");
+constexpr uint32_t id_lattice = fnv1a_id(lattice_interface_name);
 
 }  // namespace
 
@@ -33,6 +35,11 @@ velvane::~velvane() = default;
 bool velvane::query_interface(const std::string& name, void** out) {
   if (out && fnv1a_id(name) == id_lut_exporter) {
     *out = static_cast<lut_exporter*>(this);
+    return true;
+  }
+  // Adapters that grade whole rows read the master lattice straight through the row kernels.
+  if (out && fnv1a_id(name) == id_lattice) {
+    *out = static_cast<void*>(&master_);
     return true;
   }
   return ccomponent_v1::query_interface(name, out);

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "effect/row_kernel.h"
 #include "lx1/log.h"
 #include "lx1/window.h"
 #include "ofx_render.h"
@@ -121,22 +122,8 @@ class session_end {
   bool opened_ = false;
 };
 
-// One pass over the current images: the pixels are float4 cells in the lattice's order.
-void grade_preview(ofx_editor_session& s) {
-  const image& src = *s.current_source;
-  image& dst = *s.current_result;
-  for (uint64_t y = 0; y < src.height; ++y) {
-    const uint8_t* in = src.row(y);
-    uint8_t* out = dst.row(y);
-    if (!in || !out) break;
-    for (uint64_t x = 0; x < src.width; ++x) {
-      float4 c, r;
-      std::memcpy(&c, in + 16 * x, sizeof c);
-      s.component->transform_color(static_cast<int32_t>(x), static_cast<int32_t>(y), c, r);
-      std::memcpy(out + 16 * x, &r, sizeof r);
-    }
-  }
-}
+// One pass over the current images.
+void grade_preview(ofx_editor_session& s) { ofx_grade_preview(*s.current_source, *s.current_result, *s.component); }
 
 void worker_body(ofx_editor_session& s) {
   prepare_preview_images(s.source, s.full_set, ofx_full_preview_limit);
@@ -191,6 +178,31 @@ void worker_body(ofx_editor_session& s) {
 }
 
 }  // namespace
+
+void ofx_grade_preview(const image& source, image& result, icomponent_v1& component) {
+  // The engine's own component hands its lattice to the row kernel, whole rows at a time;
+  // any other component grades pixel by pixel.
+  void* found = nullptr;
+  const lut_grid* lattice = component.query_interface(lattice_interface_name, &found) && found
+                                ? static_cast<const lut_grid*>(found)
+                                : nullptr;
+  static constexpr row_formats cells{};  // float4 in and out, unclamped: transform_color's lookup
+  for (uint64_t y = 0; y < source.height; ++y) {
+    const uint8_t* in = source.row(y);
+    uint8_t* out = result.row(y);
+    if (!in || !out) break;
+    if (lattice) {
+      grade_row(*lattice, in, out, static_cast<size_t>(std::min(source.width, result.width)), cells);
+      continue;
+    }
+    for (uint64_t x = 0; x < source.width; ++x) {
+      float4 c, r;
+      std::memcpy(&c, in + 16 * x, sizeof c);
+      component.transform_color(static_cast<int32_t>(x), static_cast<int32_t>(y), c, r);
+      std::memcpy(out + 16 * x, &r, sizeof r);
+    }
+  }
+}
 
 uint64_t interactive_preview_limit(uint64_t width, uint64_t height, int64_t pass_ms) {
   const double f = std::max(static_cast<double>(pass_ms) / static_cast<double>(ofx_interactive_pass_ms), 1.0);

@@ -86,6 +86,10 @@ void run_main_thread_tasks(ofx_editor_session& session);
 void notify_preview_rendered(ofx_editor_session& session, const std::shared_ptr<image>& source,
                              const std::shared_ptr<image>& display);
 
+// One pass of the worker's grading: every pixel of a preview source (float4 cells) graded
+// into its result, whole rows through the lattice where the component has one.
+void ofx_grade_preview(const image& source, image& result, icomponent_v1& component);
+
 // The long-side limit of the interactive preview after a full-quality pass of pass_ms over a
 // width x height preview; 0 when the full-quality preview is fast enough to serve itself.
 uint64_t interactive_preview_limit(uint64_t width, uint64_t height, int64_t pass_ms);

@@ -1,6 +1,7 @@
 #include "ofx_render.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -8,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "effect/row_kernel.h"
 #include "lx1/log.h"
 #include "ofx_editor.h"
 #include "ofx_host_interface.h"
-#include "ofx_pixels.h"
 
 namespace lx1 {
 namespace {
@@ -27,6 +28,9 @@ inline float clamp01(float v) {
   return v < 1.0f ? v : 1.0f;
 }
 
+// Samples as the pass reads and writes them: 8 and 16 bits scaled by 255 and 65535, written
+// rounded half up after the clamp; floats as they are. sample<B>::format is the same rule for
+// the engine's row kernels.
 template <int Bits>
 struct sample;
 template <>
@@ -34,18 +38,22 @@ struct sample<8> {
   using type = uint8_t;
   static float read(type v) { return static_cast<float>(v) * (1.0f / 255.0f); }
   static type write(float v) { return static_cast<type>(clamp01(v) * 255.0f + 0.5f); }
+  static constexpr pixel_format format{sample_type::u8, channel_order::rgba, 1.0f / 255.0f, 0.0f, 255.0f, 0.5f, 255.0f};
 };
 template <>
 struct sample<16> {
   using type = uint16_t;
   static float read(type v) { return static_cast<float>(v) * (1.0f / 65535.0f); }
   static type write(float v) { return static_cast<type>(clamp01(v) * 65535.0f + 0.5f); }
+  static constexpr pixel_format format{sample_type::u16, channel_order::rgba, 1.0f / 65535.0f, 0.0f, 65535.0f, 0.5f,
+                                       65535.0f};
 };
 template <>
 struct sample<32> {
   using type = float;
   static float read(type v) { return v; }
   static type write(float v) { return v; }
+  static constexpr pixel_format format{sample_type::f32, channel_order::rgba};
 };
 
 // Address of (x, y): signed 64-bit arithmetic, so negative row bytes and large images work.
@@ -53,6 +61,16 @@ inline unsigned char* pixel_at(const ofx_image_view& img, int x, int y, ptrdiff_
   return img.data + (static_cast<ptrdiff_t>(y) - img.bounds.y1) * img.row_bytes +
          (static_cast<ptrdiff_t>(x) - img.bounds.x1) * bytes_per_pixel;
 }
+
+// What every row of one pass needs. With a lattice (the engine's own component) rows go
+// through the row kernels; without one (any other component) through transform_color.
+struct ofx_pass {
+  const ofx_image_view* source;
+  const ofx_image_view* output;
+  icomponent_v1* component;
+  const lut_grid* lattice;
+  int x1, x2;  // the columns of the window that exist in the output
+};
 
 // A premultiplied source pixel: its colour is divided by alpha before grading and multiplied
 // by it again after. Where alpha is 0 there is no colour to grade, and the clamped source
@@ -80,16 +98,56 @@ void grade_premultiplied(const typename S::type* in, typename D::type* out, int 
   }
 }
 
+// The same through the lattice: the unpremultiplied colours of a run of pixels gathered as
+// float4, graded by the row kernel in one call, multiplied back.
+template <typename S, typename D>
+void grade_premultiplied_rows(const typename S::type* in, typename D::type* out, int count, const lut_grid& lattice) {
+  constexpr int run = 256;
+  alignas(32) float4 colours[run];
+  static constexpr row_formats as_colours{};
+  for (int base = 0; base < count; base += run, in += 4 * run, out += 4 * run) {
+    const int n = std::min(run, count - base);
+    for (int i = 0; i < n; ++i) {
+      const typename S::type* p = in + 4 * i;
+      const float a = clamp01(S::read(p[3]));
+      // Alpha 0 keeps its source pixel below; what is graded for it does not matter.
+      colours[i] = a > 0.0f ? float4{a, clamp01(clamp01(S::read(p[0])) / a), clamp01(clamp01(S::read(p[1])) / a),
+                                     clamp01(clamp01(S::read(p[2])) / a)}
+                            : float4{};
+    }
+    grade_row(lattice, colours, colours, size_t(n), as_colours);
+    for (int i = 0; i < n; ++i) {
+      const typename S::type* p = in + 4 * i;
+      typename D::type* q = out + 4 * i;
+      const float a = clamp01(S::read(p[3]));
+      if (!(a > 0.0f)) {
+        q[0] = D::write(clamp01(S::read(p[0])));
+        q[1] = D::write(clamp01(S::read(p[1])));
+        q[2] = D::write(clamp01(S::read(p[2])));
+        q[3] = D::write(a);
+        continue;
+      }
+      q[0] = D::write(colours[i].r * a);
+      q[1] = D::write(colours[i].g * a);
+      q[2] = D::write(colours[i].b * a);
+      q[3] = D::write(colours[i].a);
+    }
+  }
+}
+
+// Rows [y1, y2) of the pass.
 template <int SrcBits, int DstBits>
-void grade_rows(const ofx_image_view* source, const ofx_image_view& output, icomponent_v1& component,
-                const OfxRectI& window) {
+void grade_rows(const ofx_pass& pass, int y1, int y2) {
   using S = sample<SrcBits>;
   using D = sample<DstBits>;
   constexpr ptrdiff_t src_pp = 4 * static_cast<ptrdiff_t>(sizeof(typename S::type));
   constexpr ptrdiff_t dst_pp = 4 * static_cast<ptrdiff_t>(sizeof(typename D::type));
-  // Only pixels that exist in the output can be written.
-  const int y1 = std::max(window.y1, output.bounds.y1), y2 = std::min(window.y2, output.bounds.y2);
-  const int x1 = std::max(window.x1, output.bounds.x1), x2 = std::min(window.x2, output.bounds.x2);
+  // Each channel clamped to 0..1 after reading (NaN to 0), as the per-pixel loop does.
+  static constexpr row_formats formats{S::format, D::format, true};
+  const ofx_image_view* source = pass.source;
+  const ofx_image_view& output = *pass.output;
+  icomponent_v1& component = *pass.component;
+  const int x1 = pass.x1, x2 = pass.x2;
   for (int y = y1; y < y2; ++y) {
     auto* out_row = reinterpret_cast<typename D::type*>(pixel_at(output, x1, y, dst_pp));
     // The columns of this row that also have a source pixel.
@@ -107,16 +165,17 @@ void grade_rows(const ofx_image_view* source, const ofx_image_view& output, icom
     if (sx1 >= sx2) continue;
     const auto* in = reinterpret_cast<const typename S::type*>(pixel_at(*source, sx1, y, src_pp));
     auto* out = out_row + column(sx1);
+    if (pass.lattice) {
+      if (source->premultiplied)
+        grade_premultiplied_rows<S, D>(in, out, sx2 - sx1, *pass.lattice);
+      else
+        grade_row(*pass.lattice, in, out, static_cast<size_t>(sx2 - sx1), formats);
+      continue;
+    }
     if (source->premultiplied) {
       grade_premultiplied<S, D>(in, out, sx1, sx2, y, component);
       continue;
     }
-#if defined(LX_OFX_SIMD)
-    if constexpr (SrcBits == 32 && DstBits == 32) {
-      ofx_grade_float_row_sse(in, out, sx1, sx2, y, component);
-      continue;
-    }
-#endif
     for (int x = sx1; x < sx2; ++x, in += 4, out += 4) {
       const float4 c{clamp01(S::read(in[3])), clamp01(S::read(in[0])), clamp01(S::read(in[1])),
                      clamp01(S::read(in[2]))};
@@ -130,17 +189,91 @@ void grade_rows(const ofx_image_view* source, const ofx_image_view& output, icom
   }
 }
 
+using rows_function = void (*)(const ofx_pass&, int, int);
+
 template <int SrcBits>
-void grade_to(const ofx_image_view* source, const ofx_image_view& output, icomponent_v1& component,
-              const OfxRectI& window) {
-  switch (output.bits) {
+rows_function rows_to(int output_bits) {
+  switch (output_bits) {
     case 8:
-      return grade_rows<SrcBits, 8>(source, output, component, window);
+      return grade_rows<SrcBits, 8>;
     case 16:
-      return grade_rows<SrcBits, 16>(source, output, component, window);
+      return grade_rows<SrcBits, 16>;
     default:
-      return grade_rows<SrcBits, 32>(source, output, component, window);
+      return grade_rows<SrcBits, 32>;
   }
+}
+
+rows_function rows_for(int source_bits, int output_bits) {
+  switch (source_bits) {
+    case 8:
+      return rows_to<8>(output_bits);
+    case 16:
+      return rows_to<16>(output_bits);
+    default:
+      return rows_to<32>(output_bits);
+  }
+}
+
+// A window shared among the host's threads in bands of rows: each thread takes the next
+// band until none is left, so a thread that the machine runs slowly holds up no other. Bands
+// the host's threads did not take (a refused or partial call) are graded on the render thread.
+constexpr unsigned max_threads = 64;
+constexpr int band_rows = 8;
+// Windows smaller than this are not worth the threads' start.
+constexpr int64_t min_pixels_to_split = 64 * 1024;
+
+struct ofx_bands {
+  const ofx_pass* pass;
+  rows_function rows;
+  int y2;
+  unsigned count;
+  std::atomic<int64_t> next;  // first row of the next band
+  void run() {
+    for (;;) {
+      const int64_t y = next.fetch_add(band_rows);
+      if (y >= y2) return;
+      rows(*pass, static_cast<int>(y), static_cast<int>(std::min<int64_t>(y + band_rows, y2)));
+    }
+  }
+};
+
+void run_bands(unsigned int index, unsigned int count, void* arg) {
+  auto* bands = static_cast<ofx_bands*>(arg);
+  // A host that starts more threads than asked leaves the extra ones idle.
+  if (index < bands->count && count == bands->count) bands->run();
+}
+
+// How many of the host's threads should grade the window: 1 without the suite, on a
+// thread the suite spawned (it cannot nest), for small windows, or per-pixel components
+// (transform_color of another component need not be safe on several threads).
+unsigned thread_count(const ofx_pass& pass, int y1, int y2) {
+  const OfxMultiThreadSuiteV1* mt = suites().thread;
+  if (!pass.lattice || !mt || !mt->multiThread || !mt->multiThreadNumCPUs) return 1;
+  if ((int64_t{y2} - y1) * (int64_t{pass.x2} - pass.x1) < min_pixels_to_split) return 1;
+  if (mt->multiThreadIsSpawnedThread && mt->multiThreadIsSpawnedThread()) return 1;
+  unsigned int cpus = 1;
+  if (mt->multiThreadNumCPUs(&cpus) != kOfxStatOK || cpus < 2) return 1;
+  return std::min(cpus, max_threads);
+}
+
+void grade_window(const ofx_image_view* source, const ofx_image_view& output, icomponent_v1& component,
+                  const OfxRectI& window) {
+  // Only pixels that exist in the output can be written.
+  const int y1 = std::max(window.y1, output.bounds.y1), y2 = std::min(window.y2, output.bounds.y2);
+  const int x1 = std::max(window.x1, output.bounds.x1), x2 = std::min(window.x2, output.bounds.x2);
+  if (y1 >= y2 || x1 >= x2) return;
+  void* found = nullptr;
+  const lut_grid* lattice = component.query_interface(lattice_interface_name, &found) && found
+                                ? static_cast<const lut_grid*>(found)
+                                : nullptr;
+  const ofx_pass pass{source, &output, &component, lattice, x1, x2};
+  const rows_function rows = rows_for(source ? source->bits : 32, output.bits);
+  const unsigned count = thread_count(pass, y1, y2);
+  if (count <= 1) return rows(pass, y1, y2);
+  ofx_bands bands{&pass, rows, y2, count, {y1}};
+  if (suites().thread->multiThread(run_bands, count, &bands) != kOfxStatOK)
+    log("The host's multi-thread suite refused {0} threads; the render thread grades the rest", count);
+  bands.run();
 }
 
 int depth_bits(const char* depth) {
@@ -230,17 +363,7 @@ void ofx_render_image(const ofx_image_view* source, const ofx_image_view& output
   component->handle_event(host_event(event_render_setup, invalid_id));
   log("OFX Render {0} {1} {2} ", w, h,
       static_cast<uint32_t>(static_cast<uint64_t>(h) * 65536u + static_cast<uint64_t>(w % 32768) * 2u + 1u));
-  switch (source ? source->bits : 32) {
-    case 8:
-      grade_to<8>(source, output, *component, window);
-      break;
-    case 16:
-      grade_to<16>(source, output, *component, window);
-      break;
-    default:
-      grade_to<32>(source, output, *component, window);
-      break;
-  }
+  grade_window(source, output, *component, window);
   log("Notify event_render");
   component->handle_event(host_event(event_render, invalid_id));
   log("Notify event_render_setdown");

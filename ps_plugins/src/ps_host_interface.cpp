@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "effect/row_kernel.h"
 #include "lx1/component.h"
 #include "lx1/utils.h"
 #include "lx1/view_interface.h"
@@ -39,19 +40,6 @@ int component_of_channel(int16_t channel_type) {
   }
 }
 
-float& component(float4& p, int index) {
-  switch (index) {
-    case 0:
-      return p.a;
-    case 1:
-      return p.r;
-    case 2:
-      return p.g;
-    default:
-      return p.b;
-  }
-}
-
 float4* pixel_row(const image& im, uint64_t y) { return reinterpret_cast<float4*>(im.row(y)); }
 
 size_t sample_bytes(int32_t depth) { return depth >= 8 ? size_t(depth / 8) : 1; }
@@ -72,22 +60,75 @@ bool sample_to_value(const uint8_t* buffer, size_t index, int32_t depth, float& 
   return false;
 }
 
-// The working value as a sample; values past black or white are stored as black or white.
-void value_to_sample(float v, uint8_t* buffer, size_t index, int32_t depth) {
-  if (depth == 8) {
-    float s = v * 255.0f;
-    if (!(s > 0.0f)) s = 0.0f;
-    if (s > float(sample_8_white)) s = float(sample_8_white);
-    buffer[index] = static_cast<uint8_t>(s);
-  } else {
-    // Rounded to the nearest sample: truncating the inverse of the read gave many unchanged
-    // samples back one lower (1028 as 1027). A tie goes down, so a graded black (0, which
-    // lies halfway between samples 0 and 1) stays 0.
-    float s = (v * 327675.0f + 5.0f) * 0.1f;
-    if (!(s > 0.0f)) s = 0.0f;
-    if (s > float(sample_16_white)) s = float(sample_16_white);
-    const auto out = static_cast<uint16_t>(std::ceil(s - 0.5f));
-    std::memcpy(buffer + index * 2, &out, 2);
+// Every sample's working value once per process, exactly as sample_to_value gives it, so a
+// channel is read by table rather than by a division per sample.
+const std::vector<float>& sample_values(int32_t depth) {
+  static const std::vector<float> eight = [] {
+    std::vector<float> t(256);
+    for (size_t i = 0; i < t.size(); ++i) {
+      const auto code = static_cast<uint8_t>(i);
+      sample_to_value(&code, 0, 8, t[i]);
+    }
+    return t;
+  }();
+  static const std::vector<float> sixteen = [] {
+    std::vector<float> t(65536);
+    for (size_t i = 0; i < t.size(); ++i) {
+      const auto code = static_cast<uint16_t>(i);
+      sample_to_value(reinterpret_cast<const uint8_t*>(&code), 0, 16, t[i]);
+    }
+    return t;
+  }();
+  return depth == 16 ? sixteen : eight;
+}
+
+// One channel of w x h samples into member `which` (0 alpha .. 3 blue) of the image's pixels.
+void channel_to_image(const uint8_t* buffer, int32_t depth, int which, const image& im, int64_t w, int64_t h) {
+  const float* value = sample_values(depth).data();
+  for (int64_t y = 0; y < h; ++y) {
+    float* lane = reinterpret_cast<float*>(im.row(uint64_t(y))) + which;
+    if (depth == 8) {
+      const uint8_t* in = buffer + size_t(y * w);
+      for (int64_t x = 0; x < w; ++x) lane[4 * x] = value[in[x]];
+    } else {
+      const uint8_t* in = buffer + size_t(y * w) * 2;
+      for (int64_t x = 0; x < w; ++x) {
+        uint16_t s;
+        std::memcpy(&s, in + 2 * x, 2);
+        lane[4 * x] = value[s];
+      }
+    }
+  }
+}
+
+// The working values of member `which` of the image's pixels as one channel's samples;
+// values past black or white are stored as black or white. 16-bit samples are rounded to
+// the nearest: truncating the inverse of the read gave many unchanged samples back one lower
+// (1028 as 1027). A tie goes down, so a graded black (0, which lies halfway between samples
+// 0 and 1) stays 0: ceil(s - 0.5), worked out from the truncation for s in [0, 32768].
+void image_to_channel(const image& im, int which, int32_t depth, uint8_t* buffer, int64_t w, int64_t h) {
+  for (int64_t y = 0; y < h; ++y) {
+    const float* lane = reinterpret_cast<const float*>(im.row(uint64_t(y))) + which;
+    if (depth == 8) {
+      uint8_t* out = buffer + size_t(y * w);
+      for (int64_t x = 0; x < w; ++x) {
+        float s = lane[4 * x] * 255.0f;
+        if (!(s > 0.0f)) s = 0.0f;
+        if (s > float(sample_8_white)) s = float(sample_8_white);
+        out[x] = static_cast<uint8_t>(s);
+      }
+    } else {
+      uint8_t* out = buffer + size_t(y * w) * 2;
+      for (int64_t x = 0; x < w; ++x) {
+        float s = (lane[4 * x] * 327675.0f + 5.0f) * 0.1f;
+        if (!(s > 0.0f)) s = 0.0f;
+        if (s > float(sample_16_white)) s = float(sample_16_white);
+        const float t = s - 0.5f;  // in [-0.5, 32767.5]
+        const auto whole = static_cast<int32_t>(t);
+        const auto code = static_cast<uint16_t>(static_cast<float>(whole) < t ? whole + 1 : whole);
+        std::memcpy(out + 2 * x, &code, 2);
+      }
+    }
   }
 }
 
@@ -289,10 +330,12 @@ bool ps_host_interface::read_input(plugin_globals& g, bool preview) {
 
   const int32_t depth = doc->depth;
   const size_t bytes = sample_bytes(depth);
+  // Without a selection every weight is 1: no mask image is made, and the pass blends by 1.
+  const bool selected = doc->selection != nullptr;
   auto input = ps_make_image(uint64_t(w), uint64_t(h), argb32f);
   auto output = ps_make_image(uint64_t(w), uint64_t(h), argb32f);
-  auto mask = ps_make_image(uint64_t(w), uint64_t(h), argb32f);
-  if (!input || !output || !mask) {
+  auto mask = selected ? ps_make_image(uint64_t(w), uint64_t(h), argb32f) : nullptr;
+  if (!input || !output || (selected && !mask)) {
     ps_set_result(g, ps::err::memory_full);
     return false;
   }
@@ -301,7 +344,7 @@ bool ps_host_interface::read_input(plugin_globals& g, bool preview) {
   mask_ = mask;
 
   // Selection weights, read scaled straight to the working size.
-  std::vector<float> weights(size_t(w * h), 1.0f);
+  std::vector<float> weights(selected ? size_t(w * h) : 0, 1.0f);
   if (const ps::read_channel_desc* sel = doc->selection) {
     const int32_t sdepth = sel->depth;
     std::vector<uint8_t> buffer(size_t(w * h) * sample_bytes(sdepth));
@@ -321,6 +364,10 @@ bool ps_host_interface::read_input(plugin_globals& g, bool preview) {
   }
   for (int64_t y = 0; y < h; ++y) {
     float4* in = pixel_row(*input_, uint64_t(y));
+    if (!selected) {
+      for (int64_t x = 0; x < w; ++x) in[x].a = 1.0f;
+      continue;
+    }
     float4* m = pixel_row(*mask_, uint64_t(y));
     for (int64_t x = 0; x < w; ++x) {
       const float s = weights[size_t(y * w + x)];
@@ -381,13 +428,7 @@ bool ps_host_interface::read_input(plugin_globals& g, bool preview) {
       ps_set_result(g, ps::err::bad_channel);
       return false;
     }
-    for (int64_t y = 0; y < h; ++y) {
-      float4* row = pixel_row(*input_, uint64_t(y));
-      for (int64_t x = 0; x < w; ++x) {
-        float v = 0.0f;
-        if (sample_to_value(buffer.data(), size_t(y * w + x), depth, v)) component(row[x], which) = v;
-      }
-    }
+    if (depth == 8 || depth == 16) channel_to_image(buffer.data(), depth, which, *input_, w, h);
   }
   return true;
 }
@@ -396,7 +437,7 @@ void ps_host_interface::render(plugin_globals& g, bool preview) {
   if (change_counter_ <= 0) return;
   change_counter_ = 0;
   const std::shared_ptr<icomponent_v1> c = lock_component();
-  if (!c || !input_ || !output_ || !mask_) return;
+  if (!c || !input_ || !output_) return;
   const std::shared_ptr<iview_v1> view = c->get_view();
   const bool open = view && view->is_open();
 
@@ -404,18 +445,40 @@ void ps_host_interface::render(plugin_globals& g, bool preview) {
   // Bypassed, every pixel is its source: the lattice's identity would still move the 16-bit
   // samples that read just below 0.
   const bool bypassed = c->is_bypassed();
+  // The engine's component grades whole rows through its lattice; another component pixel
+  // by pixel.
+  void* found = nullptr;
+  const lut_grid* lattice =
+      c->query_interface(lattice_interface_name, &found) && found ? static_cast<const lut_grid*>(found) : nullptr;
+  static constexpr row_formats working{};  // float4 in and out, unclamped: transform_color's lookup
   const auto total = int32_t(input_->height / 8);
   int32_t progress = 0;
+  // Weights of a row without a selection: all 1.
+  static constexpr float4 whole{1.0f, 1.0f, 1.0f, 1.0f};
   for (uint64_t y = 0; y < input_->height; ++y) {
     const float4* in = pixel_row(*input_, y);
-    const float4* m = pixel_row(*mask_, y);
+    const float4* m = mask_ ? pixel_row(*mask_, y) : nullptr;
     float4* out = pixel_row(*output_, y);
     if (bypassed) std::memcpy(out, in, size_t(input_->width) * sizeof(float4));
-    for (uint64_t x = 0; x < input_->width && !bypassed; ++x) {
+    if (lattice && !bypassed) {
+      grade_row(*lattice, in, out, size_t(input_->width), working);
+      // out = (graded - in) * weight + in, lane by lane as below.
+      float* o = &out[0].a;
+      const float* i = &in[0].a;
+      const size_t lanes = size_t(input_->width) * 4;
+      if (m) {
+        const float* k = &m[0].a;
+        for (size_t j = 0; j < lanes; ++j) o[j] = (o[j] - i[j]) * k[j] + i[j];
+      } else {
+        for (size_t j = 0; j < lanes; ++j) o[j] = (o[j] - i[j]) * 1.0f + i[j];
+      }
+    }
+    for (uint64_t x = 0; x < input_->width && !bypassed && !lattice; ++x) {
+      const float4& k = m ? m[x] : whole;
       float4 graded;
       c->transform_color(int32_t(x), int32_t(y), in[x], graded);
-      out[x] = {(graded.a - in[x].a) * m[x].a + in[x].a, (graded.r - in[x].r) * m[x].r + in[x].r,
-                (graded.g - in[x].g) * m[x].g + in[x].g, (graded.b - in[x].b) * m[x].b + in[x].b};
+      out[x] = {(graded.a - in[x].a) * k.a + in[x].a, (graded.r - in[x].r) * k.r + in[x].r,
+                (graded.g - in[x].g) * k.g + in[x].g, (graded.b - in[x].b) * k.b + in[x].b};
     }
     if (y % 8 == 0 && !preview && g.filter && g.filter->progress) g.filter->progress(progress++, total);
   }
@@ -449,11 +512,7 @@ bool ps_host_interface::write_output(plugin_globals& g) {
       ps_set_result(g, ps::err::bad_channel);
       return false;
     }
-    for (int64_t y = 0; y < H; ++y) {
-      float4* row = pixel_row(*output_, uint64_t(y));
-      for (int64_t x = 0; x < W; ++x)
-        value_to_sample(component(row[x], which), buffer.data(), size_t(y * W + x), depth);
-    }
+    image_to_channel(*output_, which, depth, buffer.data(), W, H);
     ps::rect32 area = bounds;
     const ps::pixel_memory_desc memory{buffer.data(), int32_t(W * depth), depth, 0, depth};
     if (!ports.write_pixels_to_base_level || ports.write_pixels_to_base_level(ch->port, &area, &memory) != 0) {

@@ -31,7 +31,8 @@ class ps_host_interface : public chost_v1 {
   void notify(host_event event) override;
 
   // Reads the target (and the selection) into the input and mask images; a preview read is
-  // at most preview_side pixels on its long side.
+  // at most preview_side pixels on its long side. Without a selection there is no mask
+  // image: every weight is 1.
   virtual bool read_input(plugin_globals& g, bool preview);
   // Writes the output image back to the target's channels.
   virtual bool write_output(plugin_globals& g);
@@ -44,7 +45,7 @@ class ps_host_interface : public chost_v1 {
 
   const std::shared_ptr<image>& input_image() const { return input_; }
   const std::shared_ptr<image>& output_image() const { return output_; }
-  const std::shared_ptr<image>& mask_image() const { return mask_; }
+  const std::shared_ptr<image>& mask_image() const { return mask_; }  // null without a selection
 
  private:
   std::shared_ptr<image> input_;

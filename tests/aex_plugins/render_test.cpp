@@ -1,5 +1,9 @@
 // Rendering: frame setup, the pixel pass at both depths, frame setdown.
+#include <cstring>
+#include <tuple>
+
 #include "fixture.h"
+#include "lx1/component.h"
 
 namespace aextest {
 namespace {
@@ -244,6 +248,87 @@ TEST_F(rendering, the_product_keeps_sixteen_bit_white_in_range) {
   EXPECT_LE(g.red, 32767);
   EXPECT_LE(g.green, 32767);
   EXPECT_LE(g.blue, 32767);
+}
+
+// The product's callbacks grade through the engine's one-pixel kernel: every 8-bit level and
+// every 16-bit level up to white on each channel comes out bit for bit as transform_color of
+// the product's engine gives it, scaled and stored as the callbacks store per-pixel results
+// (8 bit truncated, 16 bit rounded half up, both held at the scale's ends).
+TEST_F(rendering, the_product_grades_every_level_as_transform_color_does) {
+  start(aexsim::after_effects, velvane_path());
+  const std::pair<const char*, float> settings[] = {
+      {"Master Hue", 30}, {"Master Chroma", 60}, {"Global Luminance", 20}, {"Mids Saturation", 50}, {"Sky Strength", 70}};
+  using factory = lx1::icomponent_v1* (*)();
+  std::shared_ptr<lx1::icomponent_v1> reference(reinterpret_cast<factory>(sim->symbol("create_ccomponent"))());
+  reference->set_host(std::make_shared<lx1::chost_v1>(reference));
+  for (const auto& [name, v] : settings) {
+    auto p = reference->find_parameter(std::string(name));
+    lx1::value_record r = p->get_value();
+    r.set_value_f(v);
+    p->set_value(r, true);
+  }
+  reference->handle_event(lx1::host_event(lx1::event_render_setup, lx1::invalid_id));
+  const auto store = [](float v, float scale, float top, float bias) -> uint32_t {
+    const float scaled = v * scale;
+    if (!(scaled > 0.0f)) return 0;
+    if (scaled >= top) return uint32_t(top);
+    return static_cast<uint32_t>(bias > 0.0f ? scaled + bias : scaled);
+  };
+  // Rows walked from either end, by one thread or several, and a world of one short row
+  // (a new frame on the same pixels must not take the last frame's grades): the same pixels.
+  for (const auto& [deep, backwards, threads, w, h] :
+       {std::tuple{false, false, 2, 256, 64}, std::tuple{true, false, 2, 256, 129}, std::tuple{false, true, 1, 256, 64},
+        std::tuple{true, true, 3, 256, 129}, std::tuple{false, false, 1, 45, 1}, std::tuple{true, false, 1, 45, 1}}) {
+    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "") << ", "
+                                    << threads << " threads, " << w << " x " << h);
+    sim->iterate_backwards = backwards;
+    sim->iterate_threads = threads;
+    const uint32_t levels = deep ? 32769 : 256;
+    auto inst = sim->new_instance(w, h, deep);
+    ASSERT_TRUE(inst);
+    for (const auto& [name, v] : settings) inst->defs[size_t(find_param(*inst, name))].u.fs_d.value = v;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t i = uint32_t(y * w + x);
+        const uint32_t a = (i * 7919u) % levels, r = i % levels, g = (i * 40503u + 11u) % levels,
+                       b = (i * 9973u + 5u) % levels;
+        if (deep)
+          inst->input.px16(x, y) = PF_Pixel16{uint16_t(a), uint16_t(r), uint16_t(g), uint16_t(b)};
+        else
+          inst->input.px8(x, y) = PF_Pixel{uint8_t(a), uint8_t(r), uint8_t(g), uint8_t(b)};
+      }
+    aexsim::owned_world out(w, h, deep);
+    // A frame of other settings first, on the same worlds: nothing of it may be taken over.
+    const int32_t luminance = find_param(*inst, "Global Luminance");
+    inst->defs[size_t(luminance)].u.fs_d.value = -30;
+    ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+    inst->defs[size_t(luminance)].u.fs_d.value = 20;
+    ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+    int64_t differing = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        uint32_t in[4], got[4];
+        if (deep) {
+          const PF_Pixel16 p = inst->input.px16(x, y), q = out.px16(x, y);
+          in[0] = p.alpha, in[1] = p.red, in[2] = p.green, in[3] = p.blue;
+          got[0] = q.alpha, got[1] = q.red, got[2] = q.green, got[3] = q.blue;
+        } else {
+          const PF_Pixel p = inst->input.px8(x, y), q = out.px8(x, y);
+          in[0] = p.alpha, in[1] = p.red, in[2] = p.green, in[3] = p.blue;
+          got[0] = q.alpha, got[1] = q.red, got[2] = q.green, got[3] = q.blue;
+        }
+        const float k = deep ? 1.0f / 32767.0f : 1.0f / 255.0f;
+        lx1::float4 graded;
+        reference->transform_color(x, y, {float(in[0]) * k, float(in[1]) * k, float(in[2]) * k, float(in[3]) * k},
+                                   graded);
+        const float c[4] = {graded.a, graded.r, graded.g, graded.b};
+        for (int ch = 0; ch < 4; ++ch) {
+          const uint32_t want = deep ? store(c[ch], 32767.0f, 32768.0f, 0.5f) : store(c[ch], 255.0f, 255.0f, 0.0f);
+          if (want != got[ch]) ++differing;
+        }
+      }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 }  // namespace

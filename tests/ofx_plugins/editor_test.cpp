@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "effect/factory.h"
+#include "effect/row_kernel.h"
 #include "effect/velvane.h"
+#include "lx1/host.h"
 #include "lx1/image.h"
 #include "lx1/log.h"
 #include "lx1/product_view.h"
@@ -71,8 +73,13 @@ class editor_probe : public velvane {
       if (auto* v = dynamic_cast<cview_v1*>(get_view().get()); v && v->get_window())
         native::headless::post_close(v->get_window()->get_handle());
   }
-  // While slow is set every pixel of a pass takes 100 microseconds, and in_pass tells that
-  // a pass has started.
+  // While slow is set the probe grades pixel by pixel (it hands out no lattice for whole
+  // rows), every pixel of a pass takes 100 microseconds, and in_pass tells that a pass has
+  // started.
+  bool query_interface(const std::string& name, void** out) override {
+    if (slow.load() && name == lattice_interface_name) return false;
+    return velvane::query_interface(name, out);
+  }
   void transform_color(int32_t x, int32_t y, const float4& in, float4& out) override {
     if (slow.load()) {
       in_pass.store(true);
@@ -569,6 +576,44 @@ TEST_F(OfxStrictEditor, MainThreadActionsDuringASessionLeaveItsEditsIntact) {
 }
 
 // The interactive preview's long side from the duration of a full-quality pass.
+// The worker's pass through the row kernel gives every preview pixel the bits of
+// transform_color; a component without a lattice is graded pixel by pixel.
+TEST(OfxPreviewPass, RowsMatchTransformColorBitForBit) {
+  std::shared_ptr<icomponent_v1> c(create_ccomponent());
+  c->set_host(std::make_shared<chost_v1>(c));
+  for (const auto& [name, v] : {std::pair{"Master Hue", 50.0f},
+                                {"Master Chroma", 70.0f},
+                                {"Sky Strength", 60.0f},
+                                {"Global Luminance", -8.0f}}) {
+    auto p = c->find_parameter(std::string(name));
+    value_record r = p->get_value();
+    r.set_value_f(v);
+    p->set_value(r, true);
+  }
+  c->handle_event(host_event(event_render_setup, invalid_id));
+  constexpr uint64_t w = 173, h = 9;
+  std::vector<float4> in(w * h), out(w * h);
+  uint32_t k = 1;
+  for (float4& p : in) {
+    const auto next = [&k] { return float((k = k * 1664525u + 1013904223u) >> 8) / float(1u << 24); };
+    p = {2.0f * next() - 0.5f, next(), next(), next()};  // alpha outside 0..1 passes as it is
+  }
+  const auto wrap = [](std::vector<float4>& px) {
+    image im;
+    im.data = reinterpret_cast<uint8_t*>(px.data());
+    im.width = w, im.height = h, im.row_bytes = w * sizeof(float4), im.pixel_type = argb32f;
+    return im;
+  };
+  const image source = wrap(in);
+  image result = wrap(out);
+  ofx_grade_preview(source, result, *c);
+  for (size_t i = 0; i < in.size(); ++i) {
+    float4 want;
+    c->transform_color(0, 0, in[i], want);
+    ASSERT_EQ(std::memcmp(&want, &out[i], sizeof want), 0) << "pixel " << i;
+  }
+}
+
 TEST(OfxInteractivePreview, LimitFollowsThePassDuration) {
   struct row {
     uint64_t w, h;

@@ -1,6 +1,7 @@
 // The filter as Photoshop loads and runs it: its resources, the selectors, and the grading
 // of 8- and 16-bit documents with and without a selection.
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -235,6 +236,86 @@ TEST_F(ps_test, ProgressIsReportedEveryEighthRow) {
   ASSERT_EQ(host.run().result, 0);
   EXPECT_THAT(host.progress_calls, ElementsAre(Pair(0, 2), Pair(1, 2), Pair(2, 2)));
 }
+
+// The pass grades whole rows through the engine: every 8-bit level and every 16-bit level up
+// to white in each channel, selected or not, comes out bit for bit as the pixel-by-pixel pass
+// gave it (its sample reading, transform_color, the blend by the selection weight, and its
+// sample writing, taken over here as that pass wrote them).
+struct rows_case {
+  const char* name;
+  int32_t depth;
+  int32_t selection_depth;  // 0: no selection
+};
+void PrintTo(const rows_case& c, std::ostream* os) { *os << c.name; }
+
+class rows : public ps_test, public ::testing::WithParamInterface<rows_case> {};
+
+TEST_P(rows, EveryLevelComesOutAsThePixelByPixelPassGaveIt) {
+  const rows_case& k = GetParam();
+  auto probe = make_probe(host);
+  ASSERT_TRUE(probe);
+  for (const auto& [name, v] : {std::pair{"Master Hue", 120.0f}, {"Master Chroma", 70.0f}, {"Global Luminance", 15.0f},
+                                {"Global Chroma", -20.0f}, {"Skin Tone Strength", 60.0f}, {"Mids Hue", 300.0f},
+                                {"Mids Chroma", 40.0f}})
+    set_value(*probe, name, v);
+  set_registry_state(probe->save_state());
+  const int32_t white = k.depth == 16 ? 32768 : 255, w = 256, h = k.depth == 16 ? 129 : 64;
+  ps_document original = ps_document::make(w, h, k.depth);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const auto i = uint32_t(y * w + x);
+      original.at(0, x, y) = uint16_t(i % uint32_t(white + 1));
+      original.at(1, x, y) = uint16_t((i * 40503u + 11u) % uint32_t(white + 1));
+      original.at(2, x, y) = uint16_t((i * 9973u + 5u) % uint32_t(white + 1));
+    }
+  const int32_t selection_white = k.selection_depth == 16 ? 32768 : 255;
+  if (k.selection_depth) {
+    original.has_selection = true;
+    original.selection_depth = k.selection_depth;
+    original.selection.resize(size_t(w * h));
+    for (size_t i = 0; i < original.selection.size(); ++i)
+      original.selection[i] = uint16_t((i * 7919u) % uint32_t(selection_white + 1));
+  }
+  host.document = original;
+  ASSERT_EQ(host.run().result, 0);
+
+  probe->handle_event(host_event(event_render_setup, invalid_id));
+  const auto read = [](uint32_t s, int32_t depth) {
+    return depth == 16 ? static_cast<float>(int32_t(s) * 10 - 5) / 327675.0f : static_cast<float>(s) / 255.0f;
+  };
+  const auto write = [](float v, int32_t depth) -> uint32_t {
+    if (depth == 8) {
+      float s = v * 255.0f;
+      if (!(s > 0.0f)) s = 0.0f;
+      if (s > 255.0f) s = 255.0f;
+      return static_cast<uint32_t>(s);
+    }
+    float s = (v * 327675.0f + 5.0f) * 0.1f;
+    if (!(s > 0.0f)) s = 0.0f;
+    if (s > 32768.0f) s = 32768.0f;
+    return static_cast<uint32_t>(std::ceil(s - 0.5f));
+  };
+  size_t differing = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t at = size_t(y * w + x);
+      const float m = k.selection_depth ? std::clamp(read(original.selection[at], k.selection_depth), 0.0f, 1.0f) : 1.0f;
+      const float4 in{m, read(original.channels[0][at], k.depth), read(original.channels[1][at], k.depth),
+                      read(original.channels[2][at], k.depth)};
+      float4 graded;
+      probe->transform_color(x, y, in, graded);
+      const float out[3] = {(graded.r - in.r) * m + in.r, (graded.g - in.g) * m + in.g, (graded.b - in.b) * m + in.b};
+      for (int c = 0; c < 3; ++c)
+        if (host.document.channels[size_t(c)][at] != write(out[c], k.depth)) ++differing;
+    }
+  EXPECT_EQ(differing, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, rows,
+                         ::testing::Values(rows_case{"eight_bit", 8, 0}, rows_case{"sixteen_bit", 16, 0},
+                                           rows_case{"eight_bit_selected", 8, 8},
+                                           rows_case{"sixteen_bit_selected", 16, 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lx1::sim

@@ -575,8 +575,10 @@ PF_Err iterate_any(PF_InData* in_data, int32_t, int32_t, PF_EffectWorld* src, co
     for (int32_t y = r.top + first; y < r.bottom; y += step) {
       auto* in = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(src->data) + size_t(src->rowbytes) * size_t(y));
       auto* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(dst->data) + size_t(dst->rowbytes) * size_t(y));
-      for (int32_t x = r.left; x < r.right; ++x)
+      for (int32_t i = r.left; i < r.right; ++i) {
+        const int32_t x = h.iterate_backwards ? r.right - 1 - (i - r.left) : i;
         if (PF_Err e = pix_fn(refcon, x, y, in + x, out + x)) result = e;
+      }
     }
   };
   const int32_t n = std::max(1, h.iterate_threads);

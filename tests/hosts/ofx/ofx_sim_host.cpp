@@ -739,6 +739,8 @@ thread_local bool t_spawned = false;
 OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int n, void* arg) {
   if (!func) return kOfxStatFailed;
   if (t_spawned) return kOfxStatErrExists;
+  if (auto s = H().injected("multiThread")) return *s;
+  ++H().multi_thread_calls;
   std::vector<std::thread> threads;
   for (unsigned int i = 0; i < n; ++i)
     threads.emplace_back([=] {
@@ -751,7 +753,7 @@ OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int n, void* arg) {
 }
 OfxStatus multiThreadNumCPUs(unsigned int* n) {
   if (!n) return kOfxStatErrBadHandle;
-  *n = std::max(1u, std::thread::hardware_concurrency());
+  *n = H().cpus ? H().cpus : std::max(1u, std::thread::hardware_concurrency());
   return kOfxStatOK;
 }
 OfxStatus multiThreadIndex(unsigned int* i) {

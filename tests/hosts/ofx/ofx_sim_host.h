@@ -220,6 +220,8 @@ class ofx_host {
   void set_aborting(bool on) { aborting_ = on; }
   bool aborting() const { return aborting_; }
   double current_time = 0.0;
+  unsigned int cpus = 0;                   // what multiThreadNumCPUs answers; 0 for the machine's count
+  std::atomic<int> multi_thread_calls{0};  // multiThread calls that ran their threads
   int suite_fetches(const std::string& name) const;
   bool offers_suite(const std::string& name) const { return options_.omitted_suites.count(name) == 0; }
 

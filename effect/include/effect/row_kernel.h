@@ -1,0 +1,65 @@
+#pragma once
+// Whole rows of host pixels through the lattice in one call: read each pixel in the host's
+// layout and depth, optionally clamp, look it up by exactly the rule of
+// lookup_trilinear_scalar, and write it back in the output's layout and depth.
+//
+// One kernel family, chosen once per process from what the CPU has: AVX2, else SSE4.1,
+// else the scalar twin. Every level gives the same bits as the scalar twin, which calls
+// lookup_trilinear_scalar per pixel.
+#include <cstddef>
+#include <cstdint>
+
+#include "effect/lattice.h"
+
+namespace lx1 {
+
+enum class sample_type : uint8_t { u8, u16, f32 };
+// Where the four samples of a pixel sit: red, green, blue, alpha (OpenFX) or alpha first
+// (the compositing host's pixels and the engine's own float4).
+enum class channel_order : uint8_t { rgba, argb };
+
+// One side of a row: its samples and how integer codes turn into values and back.
+struct pixel_format {
+  sample_type type = sample_type::f32;
+  channel_order order = channel_order::argb;
+  // Integer codes in: value = code * read_scale, or code / read_divisor where that is not 0.
+  float read_scale = 1.0f;
+  float read_divisor = 0.0f;
+  // Integer codes out: the truncation of min(max(value * write_scale + write_bias, 0), write_max);
+  // NaN writes 0. Floats are written as they are.
+  float write_scale = 1.0f;
+  float write_bias = 0.0f;
+  float write_max = 0.0f;
+};
+
+struct row_formats {
+  pixel_format in;
+  pixel_format out;
+  // Every channel (alpha too) held in [0, 1] after reading, NaN as 0.
+  bool clamp_input = false;
+};
+
+// in and out must use the same channel order; they may be the same memory when both
+// have the same sample type (a pixel is read before it is written).
+void grade_row(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& formats);
+
+// One pixel of the same family, for hosts that hand pixels one at a time (the compositing
+// host's iterate callbacks): chosen once for a pair of formats, then called per pixel with
+// those formats. The same bits as grade_row with a count of 1.
+using pixel_grader = void (*)(const lut_grid& lattice, const void* in, void* out, const row_formats& formats);
+pixel_grader pixel_grader_for(const row_formats& formats);
+
+enum class kernel_level : uint8_t { scalar, sse41, avx2 };
+// The best level this build and this CPU can run; grade_row uses it.
+kernel_level best_kernel_level();
+const char* kernel_level_name(kernel_level level);
+// The same as grade_row at a given level (one that is not available runs as the best one
+// below it), for tests and benchmarks that compare the levels.
+void grade_row_at(kernel_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
+                  const row_formats& formats);
+
+// What a component that grades through a lattice answers to query_interface("lattice"):
+// the lattice of the frame that the last event_render_setup prepared.
+inline constexpr const char* lattice_interface_name = "lattice";
+
+}  // namespace lx1

@@ -1,0 +1,133 @@
+// The scalar twin of the row kernels and the choice of level.
+#include "effect/row_kernel.h"
+
+#include <cstring>
+
+#include "row_kernel_levels.h"
+
+namespace lx1 {
+namespace {
+
+inline float clamp01(float v) {
+  v = v > 0.0f ? v : 0.0f;
+  return v < 1.0f ? v : 1.0f;
+}
+
+inline float read_code(uint32_t code, const pixel_format& f) {
+  const float v = static_cast<float>(code);
+  return f.read_divisor != 0.0f ? v / f.read_divisor : v * f.read_scale;
+}
+
+inline uint32_t write_code(float v, const pixel_format& f) {
+  float s = v * f.write_scale + f.write_bias;
+  if (!(s > 0.0f)) s = 0.0f;
+  if (s > f.write_max) s = f.write_max;
+  return static_cast<uint32_t>(s);
+}
+
+// Sample k (0..3) of the pixel, as a value.
+inline float read_sample(const unsigned char* p, int k, const pixel_format& f) {
+  switch (f.type) {
+    case sample_type::u8:
+      return read_code(p[k], f);
+    case sample_type::u16: {
+      uint16_t s;
+      std::memcpy(&s, p + 2 * k, 2);
+      return read_code(s, f);
+    }
+    default: {
+      float s;
+      std::memcpy(&s, p + 4 * k, 4);
+      return s;
+    }
+  }
+}
+
+inline void write_sample(unsigned char* p, int k, float v, const pixel_format& f) {
+  switch (f.type) {
+    case sample_type::u8:
+      p[k] = static_cast<uint8_t>(write_code(v, f));
+      break;
+    case sample_type::u16: {
+      const auto s = static_cast<uint16_t>(write_code(v, f));
+      std::memcpy(p + 2 * k, &s, 2);
+      break;
+    }
+    default:
+      std::memcpy(p + 4 * k, &v, 4);
+      break;
+  }
+}
+
+size_t pixel_bytes(sample_type t) { return t == sample_type::u8 ? 4 : t == sample_type::u16 ? 8 : 16; }
+
+void grade_row_scalar(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& f) {
+  const auto* src = static_cast<const unsigned char*>(in);
+  auto* dst = static_cast<unsigned char*>(out);
+  const size_t in_step = pixel_bytes(f.in.type), out_step = pixel_bytes(f.out.type);
+  // Sample positions of alpha, red, green, blue.
+  const bool argb = f.in.order == channel_order::argb;
+  const int ka = argb ? 0 : 3, kr = argb ? 1 : 0, kg = argb ? 2 : 1, kb = argb ? 3 : 2;
+  for (size_t i = 0; i < count; ++i, src += in_step, dst += out_step) {
+    float4 c{read_sample(src, ka, f.in), read_sample(src, kr, f.in), read_sample(src, kg, f.in),
+             read_sample(src, kb, f.in)};
+    if (f.clamp_input) c = {clamp01(c.a), clamp01(c.r), clamp01(c.g), clamp01(c.b)};
+    float4 r;
+    lookup_trilinear_scalar(lattice, c, r);
+    write_sample(dst, ka, r.a, f.out);
+    write_sample(dst, kr, r.r, f.out);
+    write_sample(dst, kg, r.g, f.out);
+    write_sample(dst, kb, r.b, f.out);
+  }
+}
+
+[[maybe_unused]] void grade_pixel_scalar(const lut_grid& lattice, const void* in, void* out, const row_formats& f) {
+  grade_row_scalar(lattice, in, out, 1, f);
+}
+
+kernel_level detect_level() {
+#if defined(LX_EFFECT_SIMD)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return kernel_level::avx2;
+  if (__builtin_cpu_supports("sse4.1")) return kernel_level::sse41;
+#endif
+  return kernel_level::scalar;
+}
+
+}  // namespace
+
+kernel_level best_kernel_level() {
+  static const kernel_level level = detect_level();
+  return level;
+}
+
+const char* kernel_level_name(kernel_level level) {
+  switch (level) {
+    case kernel_level::avx2:
+      return "avx2";
+    case kernel_level::sse41:
+      return "sse4.1";
+    default:
+      return "scalar";
+  }
+}
+
+void grade_row_at(kernel_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
+                  const row_formats& formats) {
+  if (level > best_kernel_level()) level = best_kernel_level();
+#if defined(LX_EFFECT_SIMD)
+  if (level == kernel_level::avx2) return detail::grade_row_avx2(lattice, in, out, count, formats);
+  if (level == kernel_level::sse41) return detail::grade_row_sse41(lattice, in, out, count, formats);
+#endif
+  grade_row_scalar(lattice, in, out, count, formats);
+}
+
+#if !defined(LX_EFFECT_SIMD)
+pixel_grader pixel_grader_for(const row_formats&) { return grade_pixel_scalar; }
+#endif
+
+void grade_row(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& formats) {
+  grade_row_at(best_kernel_level(), lattice, in, out, count, formats);
+}
+
+}  // namespace lx1
