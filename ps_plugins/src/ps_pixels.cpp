@@ -1,6 +1,7 @@
-// The filter's sample rows: read, blended and written four pixels at a time where the CPU
-// has SSE2 (every x86-64 one), with the scalar twin for the rest of a row. Both do the same
-// single-precision operations in the same order, so they give the same bits.
+// The filter's sample rows: read, blended and written eight pixels at a time where the CPU
+// has AVX2, else four at a time with SSE2 (every x86-64 one), with the scalar twin for the
+// rest of a row. All do the same single-precision operations in the same order (no fused
+// multiply-add), so they give the same bits.
 #include "ps_pixels.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace lx1 {
@@ -91,8 +92,7 @@ inline __m128 lane4(const ps_lane_source& l, size_t x) {
   }
 }
 
-void gather_sse2(const ps_lane_sources& lanes, size_t count, float4* out) {
-  size_t x = 0;
+void gather_sse2_from(const ps_lane_sources& lanes, size_t x, size_t count, float4* out) {
   for (; x + 4 <= count; x += 4) {
     __m128 a = lane4(lanes[0], x), r = lane4(lanes[1], x), g = lane4(lanes[2], x), b = lane4(lanes[3], x);
     _MM_TRANSPOSE4_PS(a, r, g, b);
@@ -130,10 +130,9 @@ inline void store16(uint8_t* plane, __m128 v) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(plane), _mm_xor_si128(words, _mm_set1_epi16(int16_t(0x8000))));
 }
 
-void blend_store_sse2(const float4* in, const float4* graded, const float* weights, size_t count, int32_t depth,
-                      uint8_t* const (&planes)[4]) {
+void blend_store_sse2_from(const float4* in, const float4* graded, const float* weights, size_t x, size_t count,
+                           int32_t depth, uint8_t* const (&planes)[4]) {
   if (depth != 8 && depth != 16) return;
-  size_t x = 0;
   for (; x + 4 <= count; x += 4) {
     const float* ip = &in[x].a;
     __m128 i0 = _mm_loadu_ps(ip), i1 = _mm_loadu_ps(ip + 4), i2 = _mm_loadu_ps(ip + 8), i3 = _mm_loadu_ps(ip + 12);
@@ -160,6 +159,120 @@ void blend_store_sse2(const float4* in, const float4* graded, const float* weigh
     }
   }
   blend_store_scalar(in, graded, weights, x, count, depth, planes);
+}
+
+#define LX_AVX2 __attribute__((target("avx2")))
+
+// Eight samples of a lane's source as values, as ps_sample_value gives each.
+LX_AVX2 inline __m256 lane8(const ps_lane_source& l, size_t x) {
+  switch (l.kind) {
+    case ps_lane_source::sample_row: {
+      if (l.depth == 8) {
+        const __m256i codes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l.samples + x)));
+        return _mm256_div_ps(_mm256_cvtepi32_ps(codes), _mm256_set1_ps(white_8));
+      }
+      const __m256i codes = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l.samples + 2 * x)));
+      const __m256i ten = _mm256_sub_epi32(_mm256_mullo_epi32(codes, _mm256_set1_epi32(10)), _mm256_set1_epi32(5));
+      return _mm256_div_ps(_mm256_cvtepi32_ps(ten), _mm256_set1_ps(327675.0f));
+    }
+    case ps_lane_source::weight_row:
+      return _mm256_loadu_ps(l.weights + x);
+    default:
+      return _mm256_set1_ps(l.value);
+  }
+}
+
+LX_AVX2 void gather_avx2(const ps_lane_sources& lanes, size_t count, float4* out) {
+  size_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const __m256 a = lane8(lanes[0], x), r = lane8(lanes[1], x), g = lane8(lanes[2], x), b = lane8(lanes[3], x);
+    // In each half: pixel i's four members, for pixels 0..3 (low) and 4..7 (high).
+    const __m256 t0 = _mm256_unpacklo_ps(a, r), t1 = _mm256_unpackhi_ps(a, r);
+    const __m256 t2 = _mm256_unpacklo_ps(g, b), t3 = _mm256_unpackhi_ps(g, b);
+    const __m256 p0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 p1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 p2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 p3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    float* o = &out[x].a;
+    _mm256_storeu_ps(o, _mm256_permute2f128_ps(p0, p1, 0x20));
+    _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(p2, p3, 0x20));
+    _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(p0, p1, 0x31));
+    _mm256_storeu_ps(o + 24, _mm256_permute2f128_ps(p2, p3, 0x31));
+  }
+  if (x < count) gather_sse2_from(lanes, x, count, out);
+}
+
+// Pixel i in the low half and pixel i + 4 in the high half.
+LX_AVX2 inline __m256 pixel_pair(const float* p, int i) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4 * i)), _mm_loadu_ps(p + 4 * (i + 4)), 1);
+}
+
+// Members 0..3 of pixels x .. x + 7, each as one register.
+LX_AVX2 inline void members8(const float4* row, size_t x, __m256 (&m)[4]) {
+  const float* p = &row[x].a;
+  const __m256 q0 = pixel_pair(p, 0), q1 = pixel_pair(p, 1), q2 = pixel_pair(p, 2), q3 = pixel_pair(p, 3);
+  const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
+  const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
+  m[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  m[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  m[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  m[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+LX_AVX2 inline void store8x8(uint8_t* plane, __m256 v) {
+  __m256 s = _mm256_mul_ps(v, _mm256_set1_ps(white_8));
+  s = _mm256_min_ps(_mm256_max_ps(s, _mm256_setzero_ps()), _mm256_set1_ps(white_8));
+  const __m256i codes = _mm256_cvttps_epi32(s);
+  const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(codes), _mm256_extracti128_si256(codes, 1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(plane), _mm_packus_epi16(words, words));
+}
+
+LX_AVX2 inline void store16x8(uint8_t* plane, __m256 v) {
+  __m256 s = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(327675.0f)), _mm256_set1_ps(5.0f)),
+                           _mm256_set1_ps(0.1f));
+  s = _mm256_min_ps(_mm256_max_ps(s, _mm256_setzero_ps()), _mm256_set1_ps(white_16));
+  const __m256 t = _mm256_sub_ps(s, _mm256_set1_ps(0.5f));
+  const __m256i whole = _mm256_cvttps_epi32(t);
+  const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(whole), t, _CMP_LT_OQ));
+  const __m256i code = _mm256_sub_epi32(whole, up);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(plane),
+                   _mm_packus_epi32(_mm256_castsi256_si128(code), _mm256_extracti128_si256(code, 1)));
+}
+
+LX_AVX2 void blend_store_avx2(const float4* in, const float4* graded, const float* weights, size_t count,
+                              int32_t depth, uint8_t* const (&planes)[4]) {
+  if (depth != 8 && depth != 16) return;
+  size_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    __m256 v[4];
+    members8(in, x, v);
+    if (graded) {
+      __m256 g[4];
+      members8(graded, x, g);
+      const __m256 w = weights ? _mm256_loadu_ps(weights + x) : _mm256_setzero_ps();
+      for (int k = 0; k < 4; ++k) {
+        if (!planes[k]) continue;
+        const __m256 d = _mm256_sub_ps(g[k], v[k]);
+        v[k] = _mm256_add_ps(weights ? _mm256_mul_ps(d, w) : d, v[k]);
+      }
+    }
+    for (int k = 0; k < 4; ++k) {
+      if (!planes[k]) continue;
+      if (depth == 8)
+        store8x8(planes[k] + x, v[k]);
+      else
+        store16x8(planes[k] + 2 * x, v[k]);
+    }
+  }
+  if (x < count) blend_store_sse2_from(in, graded, weights, x, count, depth, planes);
+}
+
+bool have_avx2() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return yes;
 }
 
 #endif
@@ -213,30 +326,31 @@ void ps_weights_row(const uint8_t* samples, int32_t depth, size_t count, float* 
   for (size_t x = 0; x < count; ++x) out[x] = table[sample_at(samples, x, depth)];
 }
 
-void ps_gather_row_scalar(const ps_lane_sources& lanes, size_t count, float4* out) {
-  gather_scalar(lanes, 0, count, out);
-}
-
-void ps_gather_row(const ps_lane_sources& lanes, size_t count, float4* out) {
+ps_pixel_level ps_best_pixel_level() {
 #if defined(__SSE2__)
-  gather_sse2(lanes, count, out);
+  return have_avx2() ? ps_pixel_level::avx2 : ps_pixel_level::sse2;
 #else
-  gather_scalar(lanes, 0, count, out);
+  return ps_pixel_level::scalar;
 #endif
 }
 
-void ps_blend_store_row_scalar(const float4* in, const float4* graded, const float* weights, size_t count,
-                               int32_t depth, uint8_t* const (&planes)[4]) {
-  blend_store_scalar(in, graded, weights, 0, count, depth, planes);
+void ps_gather_row(const ps_lane_sources& lanes, size_t count, float4* out, ps_pixel_level level) {
+  level = std::min(level, ps_best_pixel_level());
+#if defined(__SSE2__)
+  if (level == ps_pixel_level::avx2) return gather_avx2(lanes, count, out);
+  if (level == ps_pixel_level::sse2) return gather_sse2_from(lanes, 0, count, out);
+#endif
+  gather_scalar(lanes, 0, count, out);
 }
 
 void ps_blend_store_row(const float4* in, const float4* graded, const float* weights, size_t count, int32_t depth,
-                        uint8_t* const (&planes)[4]) {
+                        uint8_t* const (&planes)[4], ps_pixel_level level) {
+  level = std::min(level, ps_best_pixel_level());
 #if defined(__SSE2__)
-  blend_store_sse2(in, graded, weights, count, depth, planes);
-#else
-  blend_store_scalar(in, graded, weights, 0, count, depth, planes);
+  if (level == ps_pixel_level::avx2) return blend_store_avx2(in, graded, weights, count, depth, planes);
+  if (level == ps_pixel_level::sse2) return blend_store_sse2_from(in, graded, weights, 0, count, depth, planes);
 #endif
+  blend_store_scalar(in, graded, weights, 0, count, depth, planes);
 }
 
 }  // namespace lx1

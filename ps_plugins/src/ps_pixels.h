@@ -36,17 +36,20 @@ using ps_lane_sources = ps_lane_source[4];
 // Selection weights of a row of selection samples.
 void ps_weights_row(const uint8_t* samples, int32_t depth, size_t count, float* out);
 
+// The widths the rows below run at: the best this CPU has unless told a lower one (for tests
+// that compare the levels; one the CPU lacks runs as the best one below it).
+enum class ps_pixel_level : uint8_t { scalar, sse2, avx2 };
+ps_pixel_level ps_best_pixel_level();
+
 // A row of working pixels, member by member from its sources.
-void ps_gather_row(const ps_lane_sources& lanes, size_t count, float4* out);
-void ps_gather_row_scalar(const ps_lane_sources& lanes, size_t count, float4* out);
+void ps_gather_row(const ps_lane_sources& lanes, size_t count, float4* out,
+                   ps_pixel_level level = ps_best_pixel_level());
 
 // Each member k of the row that has a plane (planes[k] set) blended and stored as samples of
 // `depth` (8 or 16): (graded - in) * weight + in, with the weight 1 when there are no weights
 // (the multiply by 1 left out, which changes no bit), and the input itself where there is no
 // graded row. Nothing is clamped before the samples are made.
 void ps_blend_store_row(const float4* in, const float4* graded, const float* weights, size_t count, int32_t depth,
-                        uint8_t* const (&planes)[4]);
-void ps_blend_store_row_scalar(const float4* in, const float4* graded, const float* weights, size_t count,
-                               int32_t depth, uint8_t* const (&planes)[4]);
+                        uint8_t* const (&planes)[4], ps_pixel_level level = ps_best_pixel_level());
 
 }  // namespace lx1
