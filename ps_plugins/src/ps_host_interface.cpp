@@ -527,6 +527,7 @@ bool ps_host_interface::read_full(plugin_globals& g, int64_t w, int64_t h) {
       if (written[k]) fits = graded_[k].fit(n * bytes) && fits;
   if (sel) fits = selection_.fit(n * sample_bytes(sel->depth)) && fits;
   if (!fits) {
+    full_ = {};  // a buffer that did not fit is gone
     ps_set_result(g, ps::err::memory_full);
     return false;
   }
