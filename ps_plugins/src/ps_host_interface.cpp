@@ -607,6 +607,7 @@ const float* ps_host_interface::full_weights_row(uint64_t y) {
 }
 
 void ps_host_interface::full_lane_sources(uint64_t y, const float* weights, ps_lane_sources& lanes) const {
+  const size_t row_offset = size_t(y) * size_t(full_.width) * sample_bytes(full_.depth);
   for (size_t k = 0; k < 4; ++k) {
     ps_lane_source& l = lanes[k];
     switch (full_.lanes[k]) {
@@ -623,7 +624,7 @@ void ps_host_interface::full_lane_sources(uint64_t y, const float* weights, ps_l
       case lane_kind::channel:
         l.kind = ps_lane_source::sample_row;
         l.depth = full_.depth;
-        l.samples = channels_[full_.lane_channel[k]].data() + size_t(y) * size_t(full_.width) * sample_bytes(full_.depth);
+        l.samples = channels_[full_.lane_channel[k]].data() + row_offset;
         break;
     }
   }

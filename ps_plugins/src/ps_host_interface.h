@@ -1,7 +1,8 @@
 #pragma once
 // The host object of the Photoshop filter: Photoshop's answers to the framework's host
-// questions, and the three working images of a run with the pixel transfer through the
-// ChannelPorts suite.
+// questions, and the pixel transfer through the ChannelPorts suite: the editor's preview in
+// three working images, a full-size run straight from the document's samples to the samples
+// written back.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -32,11 +33,12 @@ class ps_host_interface : public chost_v1 {
   bool request_redraw() override;
   void notify(host_event event) override;
 
-  // Reads the target (and the selection) into the input and mask images; a preview read is
-  // at most preview_side pixels on its long side. Without a selection there is no mask
-  // image: every weight is 1.
+  // Reads the target (and the selection): a preview read into the input and mask images, at
+  // most preview_side pixels on its long side (without a selection there is no mask image:
+  // every weight is 1); a full-size read keeps the samples as the host hands them.
   virtual bool read_input(plugin_globals& g, bool preview);
-  // Writes the output image back to the target's channels.
+  // Writes the graded samples (or, after a preview read, the output image) back to the
+  // target's channels.
   virtual bool write_output(plugin_globals& g);
   // Grades input into output, blended by the mask, when something changed since the last pass.
   virtual void render(plugin_globals& g, bool preview);

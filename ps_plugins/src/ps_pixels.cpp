@@ -239,8 +239,8 @@ LX_AVX2 inline void store16x8(uint8_t* plane, __m256 v) {
                    _mm_packus_epi32(_mm256_castsi256_si128(code), _mm256_extracti128_si256(code, 1)));
 }
 
-LX_AVX2 void blend_store_avx2(const float4* in, const float4* graded, const float* weights, size_t count,
-                              int32_t depth, uint8_t* const (&planes)[4]) {
+LX_AVX2 void blend_store_avx2(const float4* in, const float4* graded, const float* weights, size_t count, int32_t depth,
+                              uint8_t* const (&planes)[4]) {
   if (depth != 8 && depth != 16) return;
   size_t x = 0;
   for (; x + 8 <= count; x += 8) {
