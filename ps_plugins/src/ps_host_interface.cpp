@@ -328,6 +328,9 @@ bool ps_host_interface::read_input(plugin_globals& g, bool preview) {
     if (h < 1) h = 1;
   }
 
+  if (!preview) return read_full(g, w, h);
+  full_.active = false;
+
   const int32_t depth = doc->depth;
   const size_t bytes = sample_bytes(depth);
   // Without a selection every weight is 1: no mask image is made, and the pass blends by 1.
@@ -437,9 +440,13 @@ void ps_host_interface::render(plugin_globals& g, bool preview) {
   if (change_counter_ <= 0) return;
   change_counter_ = 0;
   const std::shared_ptr<icomponent_v1> c = lock_component();
-  if (!c || !input_ || !output_) return;
+  if (!c || (!full_.active && (!input_ || !output_))) return;
   const std::shared_ptr<iview_v1> view = c->get_view();
   const bool open = view && view->is_open();
+  if (full_.active) {
+    if (!open) return render_full(*c, g, preview);
+    if (!make_images_from_samples(g)) return;
+  }
 
   notify(host_event(event_render_setup, invalid_id, open ? std::shared_ptr<void>(input_) : nullptr));
   // Bypassed, every pixel is its source: the lattice's identity would still move the 16-bit
@@ -487,6 +494,207 @@ void ps_host_interface::render(plugin_globals& g, bool preview) {
   notify(host_event(event_render_setdown, invalid_id));
 }
 
+// --- full-size runs ------------------------------------------------------------------------
+//
+// A full-size read keeps the channels' samples as the host handed them, and the pass grades
+// them row by row straight into the samples that write_output hands back: no image of the
+// document's size is made, and the memory is kept for the next run.
+
+bool ps_host_interface::kept_buffer::fit(size_t n) {
+  if (n <= size && bytes) return true;
+  bytes.reset(new (std::nothrow) uint8_t[n ? n : 1]);
+  size = bytes ? n : 0;
+  return bytes != nullptr;
+}
+
+bool ps_host_interface::read_full(plugin_globals& g, int64_t w, int64_t h) {
+  const ps::read_image_document_desc* doc = g.document;
+  const ps::channel_ports_suite& ports = *g.channel_ports;
+  const ps::rect32 bounds = doc->target_composite_channels->bounds;
+  const int32_t depth = doc->depth;
+  const size_t bytes = sample_bytes(depth), n = size_t(w * h);
+  const ps::read_channel_desc* sel = doc->selection;
+
+  size_t count = 0;
+  std::array<bool, 4> written{};
+  for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch; ch = ch->next, ++count)
+    if (const int which = component_of_channel(ch->channel_type); which >= 0) written[size_t(which)] = true;
+  if (channels_.size() < count) channels_.resize(count);
+  bool fits = true;
+  for (size_t i = 0; i < count; ++i) fits = channels_[i].fit(n * bytes) && fits;
+  if (depth == 8 || depth == 16)
+    for (size_t k = 0; k < written.size(); ++k)
+      if (written[k]) fits = graded_[k].fit(n * bytes) && fits;
+  if (sel) fits = selection_.fit(n * sample_bytes(sel->depth)) && fits;
+  if (!fits) {
+    full_ = {};  // a buffer that did not fit is gone
+    ps_set_result(g, ps::err::memory_full);
+    return false;
+  }
+  row_in_.resize(size_t(w));
+  row_graded_.resize(size_t(w));
+  row_weights_.resize(size_t(w));
+  input_.reset();
+  output_.reset();
+  mask_.reset();
+  full_ = {};
+  full_.active = true;
+  full_.width = w;
+  full_.height = h;
+  full_.depth = depth;
+  full_.selected = sel != nullptr;
+  full_.lane_written = written;
+
+  // Selection weights, read scaled straight to the working size.
+  if (sel) {
+    const int32_t sdepth = sel->depth;
+    ps::rect32 area{0, 0, int32_t(h), int32_t(w)};
+    const ps::ps_scaling scaling{bounds, area};
+    const ps::pixel_memory_desc memory{selection_.data(), int32_t(sdepth * w), sdepth, 0, sdepth};
+    if (!ports.read_scaled_pixels || ports.read_scaled_pixels(sel->port, &area, &scaling, &memory) != 0) {
+      ps_set_result(g, ps::err::host_insufficient);
+      return false;
+    }
+    full_.weights_read = true;
+    full_.selection_depth = sdepth;
+  }
+  full_.lanes[0] = sel ? lane_kind::weights : lane_kind::one;
+
+  size_t index = 0;
+  for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch; ch = ch->next, ++index) {
+    if (ps_result(g) != 0) return false;
+    uint8_t can = 0;
+    if (!ports.can_read || ports.can_read(ch->port, &can) != 0) {
+      ps_set_result(g, ps::err::host_insufficient);
+      return false;
+    }
+    if (!can) {
+      // An unreadable channel would be written back as black: the run fails instead.
+      ps_set_result(g, ps::err::host_insufficient);
+      return false;
+    }
+    ps::rect32 area = bounds;
+    const ps::pixel_memory_desc memory{channels_[index].data(), int32_t(w * depth), depth, 0, depth};
+    if (!ports.read_pixels_from_level || ports.read_pixels_from_level(ch->port, 0, &area, &memory) != 0) {
+      ps_set_result(g, ps::err::host_insufficient);
+      return false;
+    }
+    const int which = component_of_channel(ch->channel_type);
+    if (which < 0) {
+      ps_set_result(g, ps::err::bad_channel);
+      return false;
+    }
+    // A later channel of the same member replaces an earlier one; other depths stay 0.
+    if (depth == 8 || depth == 16) {
+      full_.lanes[size_t(which)] = lane_kind::channel;
+      full_.lane_channel[size_t(which)] = index;
+    }
+  }
+  return true;
+}
+
+const float* ps_host_interface::full_weights_row(uint64_t y) {
+  if (!full_.selected) return nullptr;
+  const size_t w = size_t(full_.width);
+  if (!full_.weights_read) {
+    // The selection could not be read: every weight stays 0.
+    std::fill(row_weights_.begin(), row_weights_.end(), 0.0f);
+  } else {
+    const int32_t sdepth = full_.selection_depth;
+    ps_weights_row(selection_.data() + size_t(y) * w * sample_bytes(sdepth), sdepth, w, row_weights_.data());
+  }
+  return row_weights_.data();
+}
+
+void ps_host_interface::full_lane_sources(uint64_t y, const float* weights, ps_lane_sources& lanes) const {
+  const size_t row_offset = size_t(y) * size_t(full_.width) * sample_bytes(full_.depth);
+  for (size_t k = 0; k < 4; ++k) {
+    ps_lane_source& l = lanes[k];
+    switch (full_.lanes[k]) {
+      case lane_kind::zero:
+        l = {ps_lane_source::constant, 0.0f};
+        break;
+      case lane_kind::one:
+        l = {ps_lane_source::constant, 1.0f};
+        break;
+      case lane_kind::weights:
+        l.kind = ps_lane_source::weight_row;
+        l.weights = weights;
+        break;
+      case lane_kind::channel:
+        l.kind = ps_lane_source::sample_row;
+        l.depth = full_.depth;
+        l.samples = channels_[full_.lane_channel[k]].data() + row_offset;
+        break;
+    }
+  }
+}
+
+bool ps_host_interface::make_images_from_samples(plugin_globals& g) {
+  const auto w = uint64_t(full_.width), h = uint64_t(full_.height);
+  auto input = ps_make_image(w, h, argb32f);
+  auto output = ps_make_image(w, h, argb32f);
+  auto mask = full_.selected ? ps_make_image(w, h, argb32f) : nullptr;
+  if (!input || !output || (full_.selected && !mask)) {
+    ps_set_result(g, ps::err::memory_full);
+    return false;
+  }
+  for (uint64_t y = 0; y < h; ++y) {
+    const float* weights = full_weights_row(y);
+    ps_lane_sources lanes;
+    full_lane_sources(y, weights, lanes);
+    ps_gather_row(lanes, size_t(w), pixel_row(*input, y));
+    if (!mask) continue;
+    float4* m = pixel_row(*mask, y);
+    for (uint64_t x = 0; x < w; ++x) m[x] = {weights[x], weights[x], weights[x], weights[x]};
+  }
+  input_ = input;
+  output_ = output;
+  mask_ = mask;
+  full_.active = false;
+  return true;
+}
+
+void ps_host_interface::render_full(icomponent_v1& c, plugin_globals& g, bool preview) {
+  notify(host_event(event_render_setup, invalid_id));
+  // Bypassed, every pixel is its source: the lattice's identity would still move the 16-bit
+  // samples that read just below 0.
+  const bool bypassed = c.is_bypassed();
+  void* found = nullptr;
+  const lut_grid* lattice =
+      c.query_interface(lattice_interface_name, &found) && found ? static_cast<const lut_grid*>(found) : nullptr;
+  static constexpr row_formats working{};  // float4 in and out, unclamped: transform_color's lookup
+  const size_t w = size_t(full_.width), row_bytes = w * sample_bytes(full_.depth);
+  const bool storable = full_.depth == 8 || full_.depth == 16;
+  const auto height = uint64_t(full_.height);
+  const auto total = int32_t(height / 8);
+  int32_t progress = 0;
+  float4* in = row_in_.data();
+  float4* graded = row_graded_.data();
+  for (uint64_t y = 0; y < height; ++y) {
+    const float* weights = full_weights_row(y);
+    ps_lane_sources lanes;
+    full_lane_sources(y, weights, lanes);
+    ps_gather_row(lanes, w, in);
+    uint8_t* planes[4] = {};
+    for (size_t k = 0; k < 4; ++k)
+      if (storable && full_.lane_written[k]) planes[k] = graded_[k].data() + size_t(y) * row_bytes;
+    if (bypassed) {
+      ps_blend_store_row(in, nullptr, nullptr, w, full_.depth, planes);
+    } else {
+      if (lattice)
+        grade_row(*lattice, in, graded, w, working);
+      else
+        for (size_t x = 0; x < w; ++x) c.transform_color(int32_t(x), int32_t(y), in[x], graded[x]);
+      ps_blend_store_row(in, graded, weights, w, full_.depth, planes);
+    }
+    if (y % 8 == 0 && !preview && g.filter && g.filter->progress) g.filter->progress(progress++, total);
+  }
+  full_.rendered = true;
+  notify(host_event(event_render, invalid_id, nullptr, nullptr));
+  notify(host_event(event_render_setdown, invalid_id));
+}
+
 bool ps_host_interface::write_output(plugin_globals& g) {
   const ps::read_image_document_desc* doc = g.document;
   if (!doc || !doc->target_composite_channels || !g.channel_ports) return false;
@@ -495,11 +703,21 @@ bool ps_host_interface::write_output(plugin_globals& g) {
   const int64_t W = int64_t(bounds.right) - bounds.left, H = int64_t(bounds.bottom) - bounds.top;
   const int32_t depth = doc->depth;
   // Only a full-size grading of an 8- or 16-bit document may reach the document.
-  if (!output_ || int64_t(output_->width) != W || int64_t(output_->height) != H || (depth != 8 && depth != 16)) {
+  const bool samples = full_.active;
+  const bool full_size = samples ? full_.width == W && full_.height == H && full_.depth == depth
+                                 : output_ && int64_t(output_->width) == W && int64_t(output_->height) == H;
+  if (!full_size || (depth != 8 && depth != 16)) {
     ps_set_result(g, ps::err::host_insufficient);
     return false;
   }
-  std::vector<uint8_t> buffer(size_t(W * H) * sample_bytes(depth));
+  const size_t plane_bytes = size_t(W * H) * sample_bytes(depth);
+  if (samples && !full_.rendered) {
+    // Nothing graded since the read: the pass's fresh output would have been all black.
+    for (size_t k = 0; k < graded_.size(); ++k)
+      if (full_.lane_written[k]) std::memset(graded_[k].data(), 0, plane_bytes);
+    full_.rendered = true;
+  }
+  std::vector<uint8_t> buffer(samples ? 0 : plane_bytes);
   for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch && ps_result(g) == 0; ch = ch->next) {
     uint8_t can = 0;
     if (!ports.can_write || ports.can_write(ch->port, &can) != 0 || !can) {
@@ -512,9 +730,18 @@ bool ps_host_interface::write_output(plugin_globals& g) {
       ps_set_result(g, ps::err::bad_channel);
       return false;
     }
-    image_to_channel(*output_, which, depth, buffer.data(), W, H);
+    uint8_t* data = buffer.data();
+    if (samples) {
+      if (!full_.lane_written[size_t(which)]) {
+        ps_set_result(g, ps::err::host_insufficient);
+        return false;
+      }
+      data = graded_[size_t(which)].data();
+    } else {
+      image_to_channel(*output_, which, depth, data, W, H);
+    }
     ps::rect32 area = bounds;
-    const ps::pixel_memory_desc memory{buffer.data(), int32_t(W * depth), depth, 0, depth};
+    const ps::pixel_memory_desc memory{data, int32_t(W * depth), depth, 0, depth};
     if (!ports.write_pixels_to_base_level || ports.write_pixels_to_base_level(ch->port, &area, &memory) != 0) {
       ps_set_result(g, ps::err::host_insufficient);
       return false;

@@ -80,6 +80,10 @@ class fake_component : public ccomponent_v1 {
   }
   void handle_event(host_event e) override {
     if (e.event_type == event_render_setup) ++setups;
+    if (e.event_type == event_render) {
+      rendered_input = e.payload_a.lock();
+      rendered_output = e.payload_b.lock();
+    }
   }
   void transform_color(int32_t, int32_t, const float4& in, float4& out) override { out = in; }
 
@@ -87,6 +91,7 @@ class fake_component : public ccomponent_v1 {
   int cancel_at = -1;
   bool view_opens = true;
   int setups = 0;
+  std::shared_ptr<void> rendered_input, rendered_output;  // what the last pass showed the editor
 };
 
 // A 4 x 3 document of one 8-bit channel that reads as zeros.
@@ -96,6 +101,13 @@ ps::sp_err yes(ps::channel_port, uint8_t* can) {
 }
 ps::sp_err read(ps::channel_port, int32_t, ps::rect32*, const ps::pixel_memory_desc* m) {
   std::memset(m->data, 0, size_t(m->row_bits / 8) * 3);
+  return 0;
+}
+// The same document with sample 10 x + 20 y + 3 at column x, row y.
+ps::sp_err read_pattern(ps::channel_port, int32_t, ps::rect32*, const ps::pixel_memory_desc* m) {
+  auto* row = static_cast<uint8_t*>(m->data);
+  for (int y = 0; y < 3; ++y, row += m->row_bits / 8)
+    for (int x = 0; x < 4; ++x) row[x] = uint8_t(10 * x + 20 * y + 3);
   return 0;
 }
 ps::sp_err scaled(ps::channel_port, ps::rect32*, const ps::ps_scaling*, const ps::pixel_memory_desc*) { return 0; }
@@ -144,6 +156,40 @@ TEST_F(editor_loop, AnEditorThatCannotOpenFailsTheRun) {
   ASSERT_TRUE(component->view);
   EXPECT_EQ(component->view->idles, 0);
   EXPECT_EQ(component->setups, 0);  // nothing previewed or graded
+}
+
+// A full-size pass grades the document's samples without working images; an editor that is
+// open all the same is shown the document as images, as a preview pass would show it.
+TEST_F(editor_loop, AFullSizePassMakesImagesOnlyForAnOpenEditor) {
+  ports.read_pixels_from_level = read_pattern;
+  result = 0;
+  for (bool open : {false, true}) {
+    if (open) {
+      ASSERT_TRUE(component->create_view()->open_editor(nullptr));
+    }
+    ASSERT_TRUE(host->read_input(globals, false));
+    EXPECT_FALSE(host->input_image());
+    host->request_redraw();
+    host->render(globals, false);
+    if (!open) {
+      EXPECT_FALSE(component->rendered_input);
+      EXPECT_FALSE(host->input_image() || host->output_image());
+      continue;
+    }
+    ASSERT_TRUE(component->rendered_input && component->rendered_output);
+    const auto* in = static_cast<const image*>(component->rendered_input.get());
+    const auto* out = static_cast<const image*>(component->rendered_output.get());
+    ASSERT_EQ(in, host->input_image().get());
+    ASSERT_EQ(in->width, 4u);
+    ASSERT_EQ(in->height, 3u);
+    for (uint64_t y = 0; y < 3; ++y)
+      for (uint64_t x = 0; x < 4; ++x) {
+        const float4 p = reinterpret_cast<const float4*>(in->row(y))[x];
+        EXPECT_EQ(p.r, float(10 * x + 20 * y + 3) / 255.0f);
+        EXPECT_EQ(p.a, 1.0f);
+        EXPECT_EQ(reinterpret_cast<const float4*>(out->row(y))[x].r, p.r);  // the stand-in grades as identity
+      }
+  }
 }
 
 TEST_F(editor_loop, CancelRaisesTheFlagTheStartTurnsIntoUserCancelled) {

@@ -245,6 +245,8 @@ struct rows_case {
   const char* name;
   int32_t depth;
   int32_t selection_depth;  // 0: no selection
+  int32_t width = 256;      // a width that is no multiple of 8 or 4 leaves every row a tail
+  int32_t height = 0;       // 0: 64 rows at 8 bits, 129 at 16 (every level in the first channel)
 };
 void PrintTo(const rows_case& c, std::ostream* os) { *os << c.name; }
 
@@ -259,7 +261,8 @@ TEST_P(rows, EveryLevelComesOutAsThePixelByPixelPassGaveIt) {
                                 {"Mids Chroma", 40.0f}})
     set_value(*probe, name, v);
   set_registry_state(probe->save_state());
-  const int32_t white = k.depth == 16 ? 32768 : 255, w = 256, h = k.depth == 16 ? 129 : 64;
+  const int32_t white = k.depth == 16 ? 32768 : 255, w = k.width, h = k.height ? k.height : k.depth == 16 ? 129 : 64;
+  ASSERT_GT(w * h, white);
   ps_document original = ps_document::make(w, h, k.depth);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
@@ -314,7 +317,10 @@ TEST_P(rows, EveryLevelComesOutAsThePixelByPixelPassGaveIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, rows,
                          ::testing::Values(rows_case{"eight_bit", 8, 0}, rows_case{"sixteen_bit", 16, 0},
                                            rows_case{"eight_bit_selected", 8, 8},
-                                           rows_case{"sixteen_bit_selected", 16, 16}),
+                                           rows_case{"sixteen_bit_selected", 16, 16},
+                                           rows_case{"eight_bit_odd_width_selected", 8, 8, 61, 9},
+                                           rows_case{"sixteen_bit_odd_width", 16, 0, 251, 131},
+                                           rows_case{"sixteen_bit_odd_width_selected", 16, 8, 251, 131}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

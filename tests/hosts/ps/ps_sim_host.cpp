@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #ifndef LX_PS_PLUGIN_PATH
 #define LX_PS_PLUGIN_PATH ""
@@ -150,17 +151,23 @@ struct ps_callbacks {
     }
     return true;
   }
-  static void put_sample(const ps::pixel_memory_desc* m, int32_t x, int32_t y, uint16_t v) {
-    auto* row = static_cast<uint8_t*>(m->data) + size_t(y) * size_t(m->row_bits / 8);
-    if (m->depth == 8)
-      row[x] = uint8_t(v);
-    else
-      std::memcpy(row + size_t(x) * 2, &v, 2);
+  // Photoshop hands a plug-in whole buffers: rows of samples move as rows, and a 16-bit row of
+  // the document is the memory row byte for byte.
+  static uint8_t* memory_row(const ps::pixel_memory_desc* m, int32_t y) {
+    return static_cast<uint8_t*>(m->data) + size_t(y) * size_t(m->row_bits / 8);
   }
-  static uint16_t sample(int channel, int32_t x, int32_t y) {
+  static void put_row(const uint16_t* from, uint8_t* to, int32_t n, int32_t depth) {
+    if (depth == 8) {
+      for (int32_t x = 0; x < n; ++x) to[x] = uint8_t(from[x]);
+    } else {
+      std::memcpy(to, from, size_t(n) * 2);
+    }
+  }
+  // The samples of one row of a channel (-1: the selection) from column x on.
+  static const uint16_t* document_row(int channel, int32_t x, int32_t y) {
     ps_document& d = H().document;
-    if (channel < 0) return d.selection[size_t(y) * size_t(d.width) + size_t(x)];
-    return d.at(channel, x, y);
+    const size_t at = size_t(y) * size_t(d.width) + size_t(x);
+    return channel < 0 ? d.selection.data() + at : d.channels[size_t(channel)].data() + at;
   }
   static ps::sp_err read_error_for(int channel) {
     const auto& f = H().fail;
@@ -181,7 +188,7 @@ struct ps_callbacks {
     const int32_t depth = ch < 0 ? d.selection_depth : d.depth;
     if (!memory_ok(m, rect->right - rect->left, depth)) return bad_parameter;
     for (int32_t y = rect->top; y < rect->bottom; ++y)
-      for (int32_t x = rect->left; x < rect->right; ++x) put_sample(m, x - rect->left, y - rect->top, sample(ch, x, y));
+      put_row(document_row(ch, rect->left, y), memory_row(m, y - rect->top), rect->right - rect->left, depth);
     return 0;
   }
   static ps::sp_err read_scaled(ps::channel_port p, ps::rect32* rect, const ps::ps_scaling* s,
@@ -205,12 +212,17 @@ struct ps_callbacks {
     const int32_t depth = ch < 0 ? d.selection_depth : d.depth;
     if (!memory_ok(m, dw, depth)) return bad_parameter;
     if (ch >= 0) H().last_scaled_read = {dw, dh};
-    // Nearest sample of the source for each destination pixel.
-    for (int32_t y = 0; y < dh; ++y)
-      for (int32_t x = 0; x < dw; ++x) {
-        const int32_t sx = src.left + int32_t(int64_t(x) * sw / dw), sy = src.top + int32_t(int64_t(y) * sh / dh);
-        put_sample(m, x, y, sample(ch, sx, sy));
+    // Nearest sample of the source for each destination pixel; at the source's own size, rows.
+    std::vector<uint16_t> scaled(sw == dw ? 0 : size_t(dw));
+    for (int32_t y = 0; y < dh; ++y) {
+      const int32_t sy = src.top + int32_t(int64_t(y) * sh / dh);
+      const uint16_t* from = document_row(ch, src.left, sy);
+      if (sw != dw) {
+        for (int32_t x = 0; x < dw; ++x) scaled[size_t(x)] = from[int64_t(x) * sw / dw];
+        from = scaled.data();
       }
+      put_row(from, memory_row(m, y), dw, depth);
+    }
     return 0;
   }
   static ps::sp_err write_pixels(ps::channel_port p, ps::rect32* rect, const ps::pixel_memory_desc* m) {
@@ -228,18 +240,20 @@ struct ps_callbacks {
     }
     if (!memory_ok(m, rect->right - rect->left, d.depth)) return bad_parameter;
     ++H().channel_writes_[ch];
-    for (int32_t y = rect->top; y < rect->bottom; ++y) {
-      const auto* row = static_cast<const uint8_t*>(m->data) + size_t(y - rect->top) * size_t(m->row_bits / 8);
-      for (int32_t x = rect->left; x < rect->right; ++x) {
-        uint16_t v;
-        if (d.depth == 8) {
-          v = row[x - rect->left];
-        } else {
-          std::memcpy(&v, row + size_t(x - rect->left) * 2, 2);
-          if (v > 32768) H().violation("a 16-bit sample above 32768");
-        }
-        d.at(ch, x, y) = v;
+    const int32_t n = rect->right - rect->left;
+    for (int32_t y = rect->top; y < rect->bottom && n > 0; ++y) {
+      const uint8_t* row = memory_row(m, y - rect->top);
+      uint16_t* to = &d.at(ch, rect->left, y);
+      if (d.depth == 8) {
+        for (int32_t x = 0; x < n; ++x) to[x] = row[x];
+        continue;
       }
+      std::memcpy(to, row, size_t(n) * 2);
+      uint16_t top = 0;
+      for (int32_t x = 0; x < n; ++x) top = std::max(top, to[x]);
+      if (top > 32768)
+        for (int32_t x = 0; x < n; ++x)
+          if (to[x] > 32768) H().violation("a 16-bit sample above 32768");
     }
     return 0;
   }

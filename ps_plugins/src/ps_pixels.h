@@ -1,0 +1,55 @@
+#pragma once
+// Rows of a document's samples to the working values and back: the filter's sample scale
+// (white 255 at depth 8, 32768 at depth 16), the blend by the selection weight, and the
+// rounding to samples. Each has a scalar twin; the vector forms give the same bits.
+#include <cstddef>
+#include <cstdint>
+
+#include "lx1/float4.h"
+
+namespace lx1 {
+
+// A sample as the working value, in single precision: sample / 255 at depth 8,
+// (sample * 10 - 5) / 327675 at depth 16.
+float ps_sample_value(uint32_t sample, int32_t depth);
+// The weight of a selection sample: its value held in [0, 1]. A 16-bit sample 0 reads as a
+// little below 0: held at 0, so an unselected pixel is not pushed the other way from its
+// grading. At depths other than 8 and 16 every weight is 1.
+float ps_selection_weight(uint32_t sample, int32_t depth);
+// A working value as a sample; values past black or white are stored as black or white.
+// 16-bit samples are rounded to the nearest: truncating the inverse of the read gave many
+// unchanged samples back one lower (1028 as 1027). A tie goes down, so a graded black (0,
+// which lies halfway between samples 0 and 1) stays 0.
+uint16_t ps_value_sample(float value, int32_t depth);
+
+// Where one member (alpha, red, green, blue) of a row of working pixels comes from.
+struct ps_lane_source {
+  enum kind_t : uint8_t { constant, sample_row, weight_row };
+  kind_t kind = constant;
+  float value = 0.0f;                // constant
+  const uint8_t* samples = nullptr;  // sample_row: a row of one channel at `depth` (8 or 16)
+  int32_t depth = 8;
+  const float* weights = nullptr;  // weight_row: one value per pixel
+};
+using ps_lane_sources = ps_lane_source[4];
+
+// Selection weights of a row of selection samples.
+void ps_weights_row(const uint8_t* samples, int32_t depth, size_t count, float* out);
+
+// The widths the rows below run at: the best this CPU has unless told a lower one (for tests
+// that compare the levels; one the CPU lacks runs as the best one below it).
+enum class ps_pixel_level : uint8_t { scalar, sse2, avx2 };
+ps_pixel_level ps_best_pixel_level();
+
+// A row of working pixels, member by member from its sources.
+void ps_gather_row(const ps_lane_sources& lanes, size_t count, float4* out,
+                   ps_pixel_level level = ps_best_pixel_level());
+
+// Each member k of the row that has a plane (planes[k] set) blended and stored as samples of
+// `depth` (8 or 16): (graded - in) * weight + in, with the weight 1 when there are no weights
+// (the multiply by 1 left out, which changes no bit), and the input itself where there is no
+// graded row. Nothing is clamped before the samples are made.
+void ps_blend_store_row(const float4* in, const float4* graded, const float* weights, size_t count, int32_t depth,
+                        uint8_t* const (&planes)[4], ps_pixel_level level = ps_best_pixel_level());
+
+}  // namespace lx1
