@@ -41,10 +41,10 @@ inline uint16_t store_16(float v) {
   return static_cast<uint16_t>(scaled + 0.5f);
 }
 
-// A thread's copy of one input row and its grade, kept between renders in a module-wide
+// A thread's grade of one input row, kept between renders in a module-wide
 // pool so that a frame allocates nothing once the pool has grown to the threads in use.
 struct aex_row_buffer {
-  std::vector<uint8_t> in, out;
+  std::vector<uint8_t> out;
   aex_row_buffer* next = nullptr;
 };
 
@@ -125,9 +125,11 @@ constexpr pixel_format aex_format_16{sample_type::u16, channel_order::argb, in_s
 
 // The host calls back once per pixel, along the rows. On a render thread's first pixel of a
 // row, the whole input row is graded by the row kernel in one call and kept; the next
-// callbacks of that row take their pixel from it. A pixel is taken only when its input bytes
-// are the ones graded, so the result never depends on the order in which the host calls: it
-// is always the kernel's grade of exactly this pixel.
+// callbacks of that row take their pixel from it, found by its address alone. That relies on
+// what a host's iteration gives: each pixel is called once and the source does not change
+// while it runs; the row is graded before any of its pixels is written, so an iteration in
+// place (source and destination the same world) grades every pixel from its own input, in
+// whichever order the host walks the row.
 //
 // Per thread: the row it graded last. Trivial (no initialisation check per access) and in
 // the static TLS block, so finding it is one load from the thread pointer, with no call into
@@ -138,7 +140,6 @@ struct aex_thread_row {
   uint64_t serial;
   uintptr_t first;  // address of the row's first input pixel
   uintptr_t bytes;  // the row's size in bytes
-  const uint8_t* in;
   const uint8_t* out;
   aex_row_buffer* buffer;
 };
@@ -166,16 +167,11 @@ __attribute__((noinline)) PF_Err grade_new_row(aex_pixel_job& job, const Pixel* 
   }
   aex_row_buffer& buffer = *row.buffer;
   const size_t bytes = width * sizeof(Pixel);
-  if (buffer.in.size() < bytes) {
-    buffer.in.resize(bytes);
-    buffer.out.resize(bytes);
-  }
+  if (buffer.out.size() < bytes) buffer.out.resize(bytes);
   const uintptr_t first = at - (at - start) % rowbytes;
-  std::memcpy(buffer.in.data(), reinterpret_cast<const void*>(first), bytes);
-  grade_row(*job.lattice, buffer.in.data(), buffer.out.data(), width, job.formats);
+  grade_row(*job.lattice, reinterpret_cast<const void*>(first), buffer.out.data(), width, job.formats);
   row.first = first;
   row.bytes = bytes;
-  row.in = buffer.in.data();
   row.out = buffer.out.data();
   std::memcpy(out, row.out + (at - first), sizeof(Pixel));
   return PF_Err_NONE;
@@ -183,8 +179,8 @@ __attribute__((noinline)) PF_Err grade_new_row(aex_pixel_job& job, const Pixel* 
 
 // A grader without a lattice, pixel by pixel through its transform_color.
 template <typename Pixel>
-__attribute__((noinline)) PF_Err transform_pixel(const aex_pixel_job& job, int32_t x, int32_t y, const Pixel* in,
-                                                 Pixel* out) {
+PF_Err transform_pixel(void* refcon, int32_t x, int32_t y, Pixel* in, Pixel* out) {
+  const auto& job = *static_cast<const aex_pixel_job*>(refcon);
   constexpr bool deep = sizeof(Pixel) == 8;
   constexpr float scale = deep ? in_scale_16 : in_scale_8;
   const float4 c{float(in->alpha) * scale, float(in->red) * scale, float(in->green) * scale, float(in->blue) * scale};
@@ -197,27 +193,17 @@ __attribute__((noinline)) PF_Err transform_pixel(const aex_pixel_job& job, int32
   return PF_Err_NONE;
 }
 
-// One unsigned compare finds the pixel inside this thread's row; then its bytes are checked.
+// The engine's grader: one unsigned compare finds the pixel inside this thread's row.
 template <typename Pixel>
-inline PF_Err grade_pixel(void* refcon, int32_t x, int32_t y, Pixel* in, Pixel* out) {
+PF_Err grade_pixel(void* refcon, int32_t, int32_t, Pixel* in, Pixel* out) {
   auto& job = *static_cast<aex_pixel_job*>(refcon);
-  if (!job.lattice) return transform_pixel(job, x, y, in, out);
   const aex_thread_row& row = thread_row;
   const uintptr_t offset = reinterpret_cast<uintptr_t>(in) - row.first;
-  if (offset < row.bytes && offset % sizeof(Pixel) == 0 && row.serial == job.serial &&
-      std::memcmp(row.in + offset, in, sizeof(Pixel)) == 0) {
+  if (offset < row.bytes && offset % sizeof(Pixel) == 0 && row.serial == job.serial) {
     std::memcpy(out, row.out + offset, sizeof(Pixel));
     return PF_Err_NONE;
   }
   return grade_new_row(job, in, out);
-}
-
-PF_Err aex_pixel_8(void* refcon, int32_t x, int32_t y, PF_Pixel* in, PF_Pixel* out) {
-  return grade_pixel(refcon, x, y, in, out);
-}
-
-PF_Err aex_pixel_16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out) {
-  return grade_pixel(refcon, x, y, in, out);
 }
 
 // A bypassed frame gives its source back bit for bit, at either depth.
@@ -242,14 +228,17 @@ PF_Err aex_render_layer(PF_InData* in_data, icomponent_v1& grader, PF_LayerDef* 
     job.formats = deep ? row_formats{aex_format_16, aex_format_16, false} : row_formats{aex_format_8, aex_format_8, false};
     job.grade = pixel_grader_for(job.formats);
   }
+  // The callback is chosen once: no per-pixel test of what kind of grader this is.
+  const auto pick = [&](auto copy, auto rows, auto single) { return bypassed ? copy : job.lattice ? rows : single; };
   if (deep) {
     if (!in_data->utils->iterate16) return PF_Err_BAD_CALLBACK_PARAM;
-    return in_data->utils->iterate16(in_data, 0, final, input, nullptr, &job,
-                                     bypassed ? aex_copy_pixel<PF_Pixel16> : aex_pixel_16, output);
+    return in_data->utils->iterate16(
+        in_data, 0, final, input, nullptr, &job,
+        pick(aex_copy_pixel<PF_Pixel16>, grade_pixel<PF_Pixel16>, transform_pixel<PF_Pixel16>), output);
   }
   if (!in_data->utils->iterate) return PF_Err_BAD_CALLBACK_PARAM;
-  return in_data->utils->iterate(in_data, 0, final, input, nullptr, &job, bypassed ? aex_copy_pixel<PF_Pixel> : aex_pixel_8,
-                                 output);
+  return in_data->utils->iterate(in_data, 0, final, input, nullptr, &job,
+                                 pick(aex_copy_pixel<PF_Pixel>, grade_pixel<PF_Pixel>, transform_pixel<PF_Pixel>), output);
 }
 
 // The instance of these sequence data, when it is registered and has its host object.

@@ -336,5 +336,37 @@ TEST_F(rendering, the_product_grades_every_level_as_transform_color_does) {
   }
 }
 
+// A host may iterate in place, the output world being the input: every pixel is still the
+// grade of its own input, whichever way the rows are walked.
+TEST_F(rendering, the_product_grades_in_place_as_into_another_world) {
+  start(aexsim::after_effects, velvane_path());
+  for (const auto& [deep, backwards, threads] :
+       {std::tuple{false, false, 1}, std::tuple{false, true, 2}, std::tuple{true, false, 3}, std::tuple{true, true, 1}}) {
+    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "") << ", "
+                                    << threads << " threads");
+    sim->iterate_backwards = backwards;
+    sim->iterate_threads = threads;
+    const int32_t w = 70, h = 9;
+    auto inst = sim->new_instance(w, h, deep);
+    ASSERT_TRUE(inst);
+    inst->defs[size_t(find_param(*inst, "Master Chroma"))].u.fs_d.value = 60;
+    inst->defs[size_t(find_param(*inst, "Global Luminance"))].u.fs_d.value = 20;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const auto v = uint16_t(y * 977 + x * 331);
+        if (deep)
+          inst->input.px16(x, y) = PF_Pixel16{32768, uint16_t(v % 32769), uint16_t(v * 3 % 32769), uint16_t(v * 7 % 32769)};
+        else
+          inst->input.px8(x, y) = PF_Pixel{255, uint8_t(v), uint8_t(v * 3), uint8_t(v * 7)};
+      }
+    aexsim::owned_world apart(w, h, deep);
+    ASSERT_EQ(sim->render_frame(*inst, apart), PF_Err_NONE);
+    ASSERT_EQ(sim->send(PF_Cmd_FRAME_SETUP, inst.get()), PF_Err_NONE);
+    ASSERT_EQ(sim->send(PF_Cmd_RENDER, inst.get(), &inst->input.world), PF_Err_NONE);
+    ASSERT_EQ(sim->send(PF_Cmd_FRAME_SETDOWN, inst.get()), PF_Err_NONE);
+    EXPECT_EQ(inst->input.pixels, apart.pixels);
+  }
+}
+
 }  // namespace
 }  // namespace aextest
