@@ -107,8 +107,8 @@ struct aex_pixel_job {
   aex_pixel_job& operator=(const aex_pixel_job&) = delete;
   ~aex_pixel_job() { row_pool().give_back(taken); }
   aex_row_buffer* take_buffer() {
-    aex_row_buffer* b = row_pool().take();
     const std::lock_guard<std::mutex> lock(taken_mutex);
+    aex_row_buffer* b = row_pool().take();
     b->next = taken;
     taken = b;
     return b;
@@ -161,13 +161,21 @@ __attribute__((noinline)) PF_Err grade_new_row(aex_pixel_job& job, const Pixel* 
     return PF_Err_NONE;
   }
   aex_thread_row& row = thread_row;
-  if (row.serial != job.serial) {
-    row.buffer = job.take_buffer();
-    row.serial = job.serial;
+  const size_t bytes = width * sizeof(Pixel);
+  try {
+    if (row.serial != job.serial) {
+      row.bytes = 0;  // nothing of another render's row is taken
+      row.buffer = job.take_buffer();
+      row.serial = job.serial;
+    }
+    if (row.buffer->out.size() < bytes) row.buffer->out.resize(bytes);
+  } catch (...) {
+    // Nothing may leave a callback of the host; without memory for the row the pixel is
+    // still graded, on its own.
+    job.grade(*job.lattice, in, out, job.formats);
+    return PF_Err_NONE;
   }
   aex_row_buffer& buffer = *row.buffer;
-  const size_t bytes = width * sizeof(Pixel);
-  if (buffer.out.size() < bytes) buffer.out.resize(bytes);
   const uintptr_t first = at - (at - start) % rowbytes;
   grade_row(*job.lattice, reinterpret_cast<const void*>(first), buffer.out.data(), width, job.formats);
   row.first = first;
