@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "aex_entry.h"
 #include "aex_globals.h"
@@ -38,16 +41,78 @@ inline uint16_t store_16(float v) {
   return static_cast<uint16_t>(scaled + 0.5f);
 }
 
+// A thread's grade of one input row, kept between renders in a module-wide
+// pool so that a frame allocates nothing once the pool has grown to the threads in use.
+struct aex_row_buffer {
+  std::vector<uint8_t> out;
+  aex_row_buffer* next = nullptr;
+};
+
+class aex_row_pool {
+ public:
+  aex_row_pool() = default;
+  aex_row_pool(const aex_row_pool&) = delete;
+  aex_row_pool& operator=(const aex_row_pool&) = delete;
+  ~aex_row_pool() { free_list(free_); }
+  aex_row_buffer* take() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (aex_row_buffer* b = free_) {
+        free_ = b->next;
+        b->next = nullptr;
+        return b;
+      }
+    }
+    return new aex_row_buffer;
+  }
+  // A linked list of buffers back into the pool.
+  void give_back(aex_row_buffer* list) {
+    if (!list) return;
+    aex_row_buffer* last = list;
+    while (last->next) last = last->next;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    last->next = free_;
+    free_ = list;
+  }
+
+ private:
+  static void free_list(aex_row_buffer* b) {
+    while (b) delete std::exchange(b, b->next);
+  }
+  std::mutex mutex_;
+  aex_row_buffer* free_ = nullptr;
+};
+
+aex_row_pool& row_pool() {
+  static aex_row_pool pool;
+  return pool;
+}
+
 // What the iterate callbacks need, made once per render: the grader's lattice with the
 // engine's kernels for the world's depth, or, for a grader without a lattice, the grader
-// itself. No virtual call per pixel on the engine's path.
+// itself. No virtual call per pixel on the engine's path. The row buffers its threads took
+// go back to the pool when the render's iteration has returned.
 struct aex_pixel_job {
   icomponent_v1* grader = nullptr;
   const lut_grid* lattice = nullptr;
   pixel_grader grade = nullptr;
   row_formats formats;
   const PF_LayerDef* input = nullptr;
-  uint64_t serial = 0;  // tells this render's run cache from another's
+  uint64_t serial = 0;  // tells this render's rows from another's
+  std::mutex taken_mutex;
+  aex_row_buffer* taken = nullptr;
+
+  aex_pixel_job() = default;
+  aex_pixel_job(const aex_pixel_job&) = delete;
+  aex_pixel_job& operator=(const aex_pixel_job&) = delete;
+  ~aex_pixel_job() { row_pool().give_back(taken); }
+  aex_row_buffer* take_buffer() {
+    const std::lock_guard<std::mutex> lock(taken_mutex);
+    aex_row_buffer* b = row_pool().take();
+    b->next = taken;
+    taken = b;
+    return b;
+  }
 };
 
 std::atomic<uint64_t> render_serial{0};
@@ -59,92 +124,94 @@ constexpr pixel_format aex_format_16{sample_type::u16, channel_order::argb, in_s
                                      out_scale_16,      0.5f,                white_16};
 
 // The host calls back once per pixel, along the rows. On a render thread's first pixel of a
-// run, the run (up to `run` pixels of the input row, from this one on) is graded by the row
-// kernel in one call; the next callbacks take their pixel from it. A pixel is taken only
-// when its input bytes are the ones graded, so the result never depends on the order in which
-// the host calls: it is always the kernel's grade of exactly this pixel.
-constexpr int run = 64;
-// Zero-initialised per thread (no constructor, so no initialisation check per access).
-template <typename Pixel>
-struct aex_run_cache {
+// row, the whole input row is graded by the row kernel in one call and kept; the next
+// callbacks of that row take their pixel from it, found by its address alone. That relies on
+// what a host's iteration gives: each pixel is called once and the source does not change
+// while it runs; the row is graded before any of its pixels is written, so an iteration in
+// place (source and destination the same world) grades every pixel from its own input, in
+// whichever order the host walks the row.
+//
+// Per thread: the row it graded last. Trivial (no initialisation check per access) and in
+// the static TLS block, so finding it is one load from the thread pointer, with no call into
+// the loader per pixel; the module's whole TLS is a few words, well inside the room that the
+// loader keeps for modules opened later. Its pointers are used only while serial is the
+// render's.
+struct aex_thread_row {
   uint64_t serial;
-  uintptr_t first;  // address of the run's first input pixel
-  uintptr_t count;
-  Pixel in[run];
-  Pixel out[run];
+  uintptr_t first;  // address of the row's first input pixel
+  uintptr_t bytes;  // the row's size in bytes
+  const uint8_t* out;
+  aex_row_buffer* buffer;
 };
-template <typename Pixel>
-aex_run_cache<Pixel>& run_cache() {
-  thread_local aex_run_cache<Pixel> cache;
-  return cache;
-}
+thread_local aex_thread_row thread_row __attribute__((tls_model("initial-exec")));
 
-// How many pixels of its row the input world holds from p on (0 when p is not in it).
+// The row that holds this pixel, graded and kept; this pixel's grade written. Out of line,
+// so that a pixel taken from the row needs no stack frame.
 template <typename Pixel>
-int pixels_left_in_row(const PF_LayerDef* world, const Pixel* p) {
-  if (!world || !world->data || world->rowbytes <= 0 || world->width <= 0 || world->height <= 0) return 0;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(world->data), at = reinterpret_cast<uintptr_t>(p);
+__attribute__((noinline)) PF_Err grade_new_row(aex_pixel_job& job, const Pixel* in, Pixel* out) {
+  const PF_LayerDef* world = job.input;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(world->data), at = reinterpret_cast<uintptr_t>(in);
   const auto rowbytes = uintptr_t(world->rowbytes);
-  if (at < start || at - start >= rowbytes * uintptr_t(world->height) || (at - start) % sizeof(Pixel) != 0) return 0;
-  const uintptr_t column = ((at - start) % rowbytes) / sizeof(Pixel);
-  return column < uintptr_t(world->width) ? int(uintptr_t(world->width) - column) : 0;
-}
-
-// The run that starts at this pixel, graded and kept; this pixel's grade written.
-template <typename Pixel>
-__attribute__((noinline)) void grade_new_run(const aex_pixel_job& job, aex_run_cache<Pixel>& cache, const Pixel* in,
-                                             Pixel* out) {
-  const int count = std::min(run, pixels_left_in_row(job.input, in));
-  if (count <= 1) {
+  const auto width = uintptr_t(world->width);
+  // A pixel outside the input world's rows is graded on its own.
+  if (!world->data || world->rowbytes <= 0 || world->width <= 0 || world->height <= 0 || at < start ||
+      at - start >= rowbytes * uintptr_t(world->height) || (at - start) % rowbytes % sizeof(Pixel) != 0 ||
+      (at - start) % rowbytes / sizeof(Pixel) >= width || width * sizeof(Pixel) > rowbytes) {
     job.grade(*job.lattice, in, out, job.formats);
-    return;
+    return PF_Err_NONE;
   }
-  std::memcpy(cache.in, in, sizeof(Pixel) * size_t(count));
-  grade_row(*job.lattice, cache.in, cache.out, size_t(count), job.formats);
-  cache.serial = job.serial;
-  cache.first = reinterpret_cast<uintptr_t>(in);
-  cache.count = uintptr_t(count);
-  *out = cache.out[0];
+  aex_thread_row& row = thread_row;
+  const size_t bytes = width * sizeof(Pixel);
+  try {
+    if (row.serial != job.serial) {
+      row.bytes = 0;  // nothing of another render's row is taken
+      row.buffer = job.take_buffer();
+      row.serial = job.serial;
+    }
+    if (row.buffer->out.size() < bytes) row.buffer->out.resize(bytes);
+  } catch (...) {
+    // Nothing may leave a callback of the host; without memory for the row the pixel is
+    // still graded, on its own.
+    job.grade(*job.lattice, in, out, job.formats);
+    return PF_Err_NONE;
+  }
+  aex_row_buffer& buffer = *row.buffer;
+  const uintptr_t first = at - (at - start) % rowbytes;
+  grade_row(*job.lattice, reinterpret_cast<const void*>(first), buffer.out.data(), width, job.formats);
+  row.first = first;
+  row.bytes = bytes;
+  row.out = buffer.out.data();
+  std::memcpy(out, row.out + (at - first), sizeof(Pixel));
+  return PF_Err_NONE;
 }
 
+// A grader without a lattice, pixel by pixel through its transform_color.
 template <typename Pixel>
-inline void grade_through_run(const aex_pixel_job& job, const Pixel* in, Pixel* out) {
-  aex_run_cache<Pixel>& cache = run_cache<Pixel>();
-  const uintptr_t k = (reinterpret_cast<uintptr_t>(in) - cache.first) / sizeof(Pixel);
-  if (cache.serial == job.serial && k < cache.count && std::memcmp(&cache.in[k], in, sizeof(Pixel)) == 0 &&
-      reinterpret_cast<uintptr_t>(in) == cache.first + k * sizeof(Pixel)) {
-    *out = cache.out[k];
-    return;
-  }
-  grade_new_run(job, cache, in, out);
-}
-
-PF_Err aex_pixel_8(void* refcon, int32_t x, int32_t y, PF_Pixel* in, PF_Pixel* out) {
+PF_Err transform_pixel(void* refcon, int32_t x, int32_t y, Pixel* in, Pixel* out) {
   const auto& job = *static_cast<const aex_pixel_job*>(refcon);
-  if (job.lattice) {
-    grade_through_run(job, in, out);
-    return PF_Err_NONE;
-  }
-  const float4 c{float(in->alpha) * in_scale_8, float(in->red) * in_scale_8, float(in->green) * in_scale_8,
-                 float(in->blue) * in_scale_8};
+  constexpr bool deep = sizeof(Pixel) == 8;
+  constexpr float scale = deep ? in_scale_16 : in_scale_8;
+  const float4 c{float(in->alpha) * scale, float(in->red) * scale, float(in->green) * scale, float(in->blue) * scale};
   float4 r;
   job.grader->transform_color(x, y, c, r);
-  *out = PF_Pixel{store_8(r.a), store_8(r.r), store_8(r.g), store_8(r.b)};
+  if constexpr (deep)
+    *out = PF_Pixel16{store_16(r.a), store_16(r.r), store_16(r.g), store_16(r.b)};
+  else
+    *out = PF_Pixel{store_8(r.a), store_8(r.r), store_8(r.g), store_8(r.b)};
   return PF_Err_NONE;
 }
 
-PF_Err aex_pixel_16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out) {
-  const auto& job = *static_cast<const aex_pixel_job*>(refcon);
-  if (job.lattice) {
-    grade_through_run(job, in, out);
+// The engine's grader: one unsigned compare finds the pixel inside this thread's row.
+template <typename Pixel>
+PF_Err grade_pixel(void* refcon, int32_t, int32_t, Pixel* in, Pixel* out) {
+  auto& job = *static_cast<aex_pixel_job*>(refcon);
+  const aex_thread_row& row = thread_row;
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(in) - row.first;
+  if (offset < row.bytes && offset % sizeof(Pixel) == 0 && row.serial == job.serial) {
+    std::memcpy(out, row.out + offset, sizeof(Pixel));
     return PF_Err_NONE;
   }
-  const float4 c{float(in->alpha) * in_scale_16, float(in->red) * in_scale_16, float(in->green) * in_scale_16,
-                 float(in->blue) * in_scale_16};
-  float4 r;
-  job.grader->transform_color(x, y, c, r);
-  *out = PF_Pixel16{store_16(r.a), store_16(r.r), store_16(r.g), store_16(r.b)};
-  return PF_Err_NONE;
+  return grade_new_row(job, in, out);
 }
 
 // A bypassed frame gives its source back bit for bit, at either depth.
@@ -169,14 +236,17 @@ PF_Err aex_render_layer(PF_InData* in_data, icomponent_v1& grader, PF_LayerDef* 
     job.formats = deep ? row_formats{aex_format_16, aex_format_16, false} : row_formats{aex_format_8, aex_format_8, false};
     job.grade = pixel_grader_for(job.formats);
   }
+  // The callback is chosen once: no per-pixel test of what kind of grader this is.
+  const auto pick = [&](auto copy, auto rows, auto single) { return bypassed ? copy : job.lattice ? rows : single; };
   if (deep) {
     if (!in_data->utils->iterate16) return PF_Err_BAD_CALLBACK_PARAM;
-    return in_data->utils->iterate16(in_data, 0, final, input, nullptr, &job,
-                                     bypassed ? aex_copy_pixel<PF_Pixel16> : aex_pixel_16, output);
+    return in_data->utils->iterate16(
+        in_data, 0, final, input, nullptr, &job,
+        pick(aex_copy_pixel<PF_Pixel16>, grade_pixel<PF_Pixel16>, transform_pixel<PF_Pixel16>), output);
   }
   if (!in_data->utils->iterate) return PF_Err_BAD_CALLBACK_PARAM;
-  return in_data->utils->iterate(in_data, 0, final, input, nullptr, &job, bypassed ? aex_copy_pixel<PF_Pixel> : aex_pixel_8,
-                                 output);
+  return in_data->utils->iterate(in_data, 0, final, input, nullptr, &job,
+                                 pick(aex_copy_pixel<PF_Pixel>, grade_pixel<PF_Pixel>, transform_pixel<PF_Pixel>), output);
 }
 
 // The instance of these sequence data, when it is registered and has its host object.

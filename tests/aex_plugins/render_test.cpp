@@ -274,18 +274,23 @@ TEST_F(rendering, the_product_grades_every_level_as_transform_color_does) {
     if (scaled >= top) return uint32_t(top);
     return static_cast<uint32_t>(bias > 0.0f ? scaled + bias : scaled);
   };
-  // Rows walked from either end, by one thread or several, and a world of one short row
-  // (a new frame on the same pixels must not take the last frame's grades): the same pixels.
-  for (const auto& [deep, backwards, threads, w, h] :
-       {std::tuple{false, false, 2, 256, 64}, std::tuple{true, false, 2, 256, 129}, std::tuple{false, true, 1, 256, 64},
-        std::tuple{true, true, 3, 256, 129}, std::tuple{false, false, 1, 45, 1}, std::tuple{true, false, 1, 45, 1}}) {
+  // Rows walked from either end, by one thread or several, rows with padding bytes after
+  // them (also a padding that is no whole pixel), and a world of one short row (a new frame
+  // on the same pixels must not take the last frame's grades): the same pixels.
+  for (const auto& [deep, backwards, threads, w, h, padding] :
+       {std::tuple{false, false, 2, 256, 64, 0}, std::tuple{true, false, 2, 256, 129, 6},
+        std::tuple{false, true, 1, 256, 64, 2}, std::tuple{true, true, 3, 256, 129, 0},
+        std::tuple{false, false, 1, 45, 1, 0}, std::tuple{true, false, 1, 45, 1, 0},
+        std::tuple{false, false, 3, 300, 20, 40}}) {
     SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "") << ", "
-                                    << threads << " threads, " << w << " x " << h);
+                                    << threads << " threads, " << w << " x " << h << ", row padding " << padding);
     sim->iterate_backwards = backwards;
     sim->iterate_threads = threads;
     const uint32_t levels = deep ? 32769 : 256;
     auto inst = sim->new_instance(w, h, deep);
     ASSERT_TRUE(inst);
+    inst->input = aexsim::owned_world(w, h, deep, padding);
+    inst->defs[0].u.ld = inst->input.world;
     for (const auto& [name, v] : settings) inst->defs[size_t(find_param(*inst, name))].u.fs_d.value = v;
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) {
@@ -297,7 +302,7 @@ TEST_F(rendering, the_product_grades_every_level_as_transform_color_does) {
         else
           inst->input.px8(x, y) = PF_Pixel{uint8_t(a), uint8_t(r), uint8_t(g), uint8_t(b)};
       }
-    aexsim::owned_world out(w, h, deep);
+    aexsim::owned_world out(w, h, deep, padding);
     // A frame of other settings first, on the same worlds: nothing of it may be taken over.
     const int32_t luminance = find_param(*inst, "Global Luminance");
     inst->defs[size_t(luminance)].u.fs_d.value = -30;
@@ -328,6 +333,38 @@ TEST_F(rendering, the_product_grades_every_level_as_transform_color_does) {
         }
       }
     EXPECT_EQ(differing, 0);
+  }
+}
+
+// A host may iterate in place, the output world being the input: every pixel is still the
+// grade of its own input, whichever way the rows are walked.
+TEST_F(rendering, the_product_grades_in_place_as_into_another_world) {
+  start(aexsim::after_effects, velvane_path());
+  for (const auto& [deep, backwards, threads] :
+       {std::tuple{false, false, 1}, std::tuple{false, true, 2}, std::tuple{true, false, 3}, std::tuple{true, true, 1}}) {
+    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "") << ", "
+                                    << threads << " threads");
+    sim->iterate_backwards = backwards;
+    sim->iterate_threads = threads;
+    const int32_t w = 70, h = 9;
+    auto inst = sim->new_instance(w, h, deep);
+    ASSERT_TRUE(inst);
+    inst->defs[size_t(find_param(*inst, "Master Chroma"))].u.fs_d.value = 60;
+    inst->defs[size_t(find_param(*inst, "Global Luminance"))].u.fs_d.value = 20;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const auto v = uint16_t(y * 977 + x * 331);
+        if (deep)
+          inst->input.px16(x, y) = PF_Pixel16{32768, uint16_t(v % 32769), uint16_t(v * 3 % 32769), uint16_t(v * 7 % 32769)};
+        else
+          inst->input.px8(x, y) = PF_Pixel{255, uint8_t(v), uint8_t(v * 3), uint8_t(v * 7)};
+      }
+    aexsim::owned_world apart(w, h, deep);
+    ASSERT_EQ(sim->render_frame(*inst, apart), PF_Err_NONE);
+    ASSERT_EQ(sim->send(PF_Cmd_FRAME_SETUP, inst.get()), PF_Err_NONE);
+    ASSERT_EQ(sim->send(PF_Cmd_RENDER, inst.get(), &inst->input.world), PF_Err_NONE);
+    ASSERT_EQ(sim->send(PF_Cmd_FRAME_SETDOWN, inst.get()), PF_Err_NONE);
+    EXPECT_EQ(inst->input.pixels, apart.pixels);
   }
 }
 

@@ -571,15 +571,22 @@ PF_Err iterate_any(PF_InData* in_data, int32_t, int32_t, PF_EffectWorld* src, co
   if (h.failing("iterate")) return PF_Interrupt_CANCEL;
   const PF_Rect r = dst->extent_hint;
   std::atomic<PF_Err> result{PF_Err_NONE};
-  auto rows = [&](int32_t first, int32_t step) {
+  // As a host does it: a tight loop per row calling the effect back, the first error kept.
+  const bool backwards = h.iterate_backwards;
+  auto rows = [&, backwards](int32_t first, int32_t step) {
+    PF_Err failed = PF_Err_NONE;
     for (int32_t y = r.top + first; y < r.bottom; y += step) {
       auto* in = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(src->data) + size_t(src->rowbytes) * size_t(y));
       auto* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(dst->data) + size_t(dst->rowbytes) * size_t(y));
-      for (int32_t i = r.left; i < r.right; ++i) {
-        const int32_t x = h.iterate_backwards ? r.right - 1 - (i - r.left) : i;
-        if (PF_Err e = pix_fn(refcon, x, y, in + x, out + x)) result = e;
+      if (backwards) {
+        for (int32_t x = r.right - 1; x >= r.left; --x)
+          if (PF_Err e = pix_fn(refcon, x, y, in + x, out + x)) failed = e;
+      } else {
+        for (int32_t x = r.left; x < r.right; ++x)
+          if (PF_Err e = pix_fn(refcon, x, y, in + x, out + x)) failed = e;
       }
     }
+    if (failed) result = failed;
   };
   const int32_t n = std::max(1, h.iterate_threads);
   std::vector<std::thread> workers;
