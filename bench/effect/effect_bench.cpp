@@ -13,6 +13,7 @@
 #include "effect/velvane.h"
 #include "lx1/host.h"
 #include "rebuild_reference.h"
+#include "worst_case_grading.h"
 
 namespace {
 
@@ -35,40 +36,7 @@ struct graded_component {
   std::shared_ptr<chost_v1> host;
 };
 
-const std::vector<std::pair<const char*, float>> worst_case = {
-    {"Master Hue", 30},
-    {"Master Chroma", 60},
-    {"Global Chroma", 20},
-    {"Global Luminance", 5},
-    {"Shadows Hue", 200},
-    {"Shadows Chroma", 40},
-    {"Shadows Range", 3},
-    {"Shadows Lightness", -2},
-    {"Shadows Smoothness", 50},
-    {"Shadows Saturation", 40},
-    {"Mids Hue", 40},
-    {"Mids Chroma", 30},
-    {"Mids Range", -2},
-    {"Mids Lightness", 2},
-    {"Mids Smoothness", -30},
-    {"Mids Saturation", -60},
-    {"Highlights Hue", 60},
-    {"Highlights Chroma", 20},
-    {"Highlights Range", 1},
-    {"Highlights Lightness", 1},
-    {"Highlights Smoothness", 20},
-    {"Highlights Saturation", 70},
-    {"Sky Angle", 45},
-    {"Sky Strength", 80},
-    {"Greenery Angle", 135},
-    {"Greenery Strength", 70},
-    {"Film Contrast Angle", 225},
-    {"Film Contrast Strength", 60},
-    {"Skin Angle", 45},
-    {"Skin Tone Strength", 70},
-    {"Skin Tone Brightness", 30},
-    {"Protect Skin Tones", 75},
-};
+const auto& worst_case = reference::worst_case_grading;
 
 void transform_frame(benchmark::State& state, bool vector) {
   constexpr size_t width = 3840, height = 2160;

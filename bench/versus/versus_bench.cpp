@@ -31,6 +31,7 @@
 #include "ofx_editor.h"
 #include "ofx_sim_host.h"
 #include "ps_sim_host.h"
+#include "worst_case_grading.h"
 
 namespace {
 
@@ -42,40 +43,7 @@ constexpr double pixels = double(width) * height;
 constexpr const char* filter_identifier = "5B1E3A90-C27D-4E8F-A351-D9E04B6C1F23";
 
 // A strong grading: every step of the rebuild does something.
-const std::vector<std::pair<const char*, float>> strong = {
-    {"Master Hue", 30},
-    {"Master Chroma", 60},
-    {"Global Chroma", 20},
-    {"Global Luminance", 5},
-    {"Shadows Hue", 200},
-    {"Shadows Chroma", 40},
-    {"Shadows Range", 3},
-    {"Shadows Lightness", -2},
-    {"Shadows Smoothness", 50},
-    {"Shadows Saturation", 40},
-    {"Mids Hue", 40},
-    {"Mids Chroma", 30},
-    {"Mids Range", -2},
-    {"Mids Lightness", 2},
-    {"Mids Smoothness", -30},
-    {"Mids Saturation", -60},
-    {"Highlights Hue", 60},
-    {"Highlights Chroma", 20},
-    {"Highlights Range", 1},
-    {"Highlights Lightness", 1},
-    {"Highlights Smoothness", 20},
-    {"Highlights Saturation", 70},
-    {"Sky Angle", 45},
-    {"Sky Strength", 80},
-    {"Greenery Angle", 135},
-    {"Greenery Strength", 70},
-    {"Film Contrast Angle", 225},
-    {"Film Contrast Strength", 60},
-    {"Skin Angle", 45},
-    {"Skin Tone Strength", 70},
-    {"Skin Tone Brightness", 30},
-    {"Protect Skin Tones", 75},
-};
+const auto& strong = lx1::reference::worst_case_grading;
 
 float pattern(int x, int y, int c) {
   return std::fmod(0.00031f * float(x) + 0.00047f * float(y) + 0.29f * float(c), 1.0f);

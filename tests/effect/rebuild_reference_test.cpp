@@ -2,6 +2,7 @@
 // bench/reference: every cell of the master lattice the same bits, with the shipped look
 // tables, over a table of settings and random ones.
 #include "rebuild_reference.h"
+#include "worst_case_grading.h"
 
 #include <gtest/gtest.h>
 
@@ -84,39 +85,7 @@ TEST_F(rebuild_reference, every_cell_matches_for_the_settings_table) {
        {{"Skin Angle", 200}, {"Skin Tone Strength", 90}, {"Skin Tone Brightness", -30}, {"Protect Skin Tones", 40}}},
       {"saturations", {{"Shadows Saturation", 40}, {"Mids Saturation", -60}, {"Highlights Saturation", 100}}},
       {"film", {{"Film Contrast Angle", 225}, {"Film Contrast Strength", 60}}},
-      {"worst case",
-       {{"Master Hue", 30},
-        {"Master Chroma", 60},
-        {"Global Chroma", 20},
-        {"Global Luminance", 5},
-        {"Shadows Hue", 200},
-        {"Shadows Chroma", 40},
-        {"Shadows Range", 3},
-        {"Shadows Lightness", -2},
-        {"Shadows Smoothness", 50},
-        {"Shadows Saturation", 40},
-        {"Mids Hue", 40},
-        {"Mids Chroma", 30},
-        {"Mids Range", -2},
-        {"Mids Lightness", 2},
-        {"Mids Smoothness", -30},
-        {"Mids Saturation", -60},
-        {"Highlights Hue", 60},
-        {"Highlights Chroma", 20},
-        {"Highlights Range", 1},
-        {"Highlights Lightness", 1},
-        {"Highlights Smoothness", 20},
-        {"Highlights Saturation", 70},
-        {"Sky Angle", 45},
-        {"Sky Strength", 80},
-        {"Greenery Angle", 135},
-        {"Greenery Strength", 70},
-        {"Film Contrast Angle", 225},
-        {"Film Contrast Strength", 60},
-        {"Skin Angle", 45},
-        {"Skin Tone Strength", 70},
-        {"Skin Tone Brightness", 30},
-        {"Protect Skin Tones", 75}}},
+      {"worst case", {reference::worst_case_grading.begin(), reference::worst_case_grading.end()}},
   };
   for (const auto& [name, settings] : cases) EXPECT_EQ(compare(settings), -1) << name;
 }
