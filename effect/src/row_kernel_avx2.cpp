@@ -123,14 +123,24 @@ inline void write_two(unsigned char* p, __m256 v, const simd_format& f) {
   }
 }
 
-template <sample_type In, sample_type Out, bool Argb>
-inline __attribute__((always_inline)) void group8(const char* cells, const unsigned char* src, unsigned char* dst,
-                                                  const simd_format& f) {
+// A group of eight pixels as read, with its weights and corners, held in memory between
+// the two halves of its work.
+struct group8_state {
+  corners8 k;
+  __m256 q[4];
+  weights8 w;
+};
+
+template <sample_type In, bool Argb>
+inline __attribute__((always_inline)) void prepare8(const unsigned char* src, group8_state& g, const simd_format& f) {
   const auto in = [&](int i) { return src + size_t(i) * pixel_size<In>; };
-  const auto out = [&](int i) { return dst + size_t(i) * pixel_size<Out>; };
   // Pixels 2k and 2k + 1 in the halves of qk, in the host's sample order.
   const __m256 q0 = read_two<In>(in(0), f), q1 = read_two<In>(in(2), f);
   const __m256 q2 = read_two<In>(in(4), f), q3 = read_two<In>(in(6), f);
+  g.q[0] = q0;
+  g.q[1] = q1;
+  g.q[2] = q2;
+  g.q[3] = q3;
   // Transposed within each half: c0..c3 hold sample 0..3 (lane k: pixel 2k, low half, and
   // 2k + 1, high half).
   const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
@@ -139,13 +149,21 @@ inline __attribute__((always_inline)) void group8(const char* cells, const unsig
   const __m256 c1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
   const __m256 c2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
   const __m256 c3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
-  corners8 stored;
-  const weights8 w = Argb ? find_corners8(c1, c2, c3, stored) : find_corners8(c0, c1, c2, stored);
-  // Read back through a pointer the compiler cannot trace: one plain load per number, not
-  // an extraction from the register that was stored.
-  const corners8* kp = &stored;
-  asm("" : "+r"(kp) : "m"(stored));
-  const corners8& k = *kp;
+  g.w = Argb ? find_corners8(c1, c2, c3, g.k) : find_corners8(c0, c1, c2, g.k);
+}
+
+// A group read back through a pointer the compiler cannot trace: plain loads, not
+// registers carried (and spilled) from one iteration to the next.
+inline const group8_state& stored(const group8_state* ring, int slot) {
+  const group8_state* g = ring + slot;
+  asm("" : "+r"(g) : "m"(ring[0]), "m"(ring[1]));
+  return *g;
+}
+
+template <sample_type Out, bool Argb>
+inline __attribute__((always_inline)) void finish8(const char* cells, const group8_state& g, unsigned char* dst,
+                                                   const simd_format& f) {
+  const auto out = [&](int i) { return dst + size_t(i) * pixel_size<Out>; };
   // The result in the host's order with the input's alpha.
   const auto put = [&](int i, __m256 v, __m256 q) {
     if constexpr (Argb) {
@@ -155,10 +173,30 @@ inline __attribute__((always_inline)) void group8(const char* cells, const unsig
       write_two<Out>(out(i), _mm256_blend_ps(rgba, q, 0x88), f);
     }
   };
-  put(0, interpolate2<0>(cells, k, w), q0);
-  put(2, interpolate2<1>(cells, k, w), q1);
-  put(4, interpolate2<2>(cells, k, w), q2);
-  put(6, interpolate2<3>(cells, k, w), q3);
+  put(0, interpolate2<0>(cells, g.k, g.w), g.q[0]);
+  put(2, interpolate2<1>(cells, g.k, g.w), g.q[1]);
+  put(4, interpolate2<2>(cells, g.k, g.w), g.q[2]);
+  put(6, interpolate2<3>(cells, g.k, g.w), g.q[3]);
+}
+
+// Groups of eight, one ahead: the next group is read and its corners found before this one
+// is interpolated, so the corner loads of one group overlap the arithmetic of the other. A
+// group is read before the one before it is written, and each pixel is read before it is
+// written, so rows in place stay right.
+template <sample_type In, sample_type Out, bool Argb>
+size_t groups8(const char* cells, const unsigned char* src, unsigned char* dst, size_t count, const simd_format& f) {
+  if (count < 8) return 0;
+  group8_state ring[2];
+  int slot = 0;
+  prepare8<In, Argb>(src, ring[0], f);
+  size_t i = 8;
+  for (; i + 8 <= count; i += 8, src += 8 * pixel_size<In>, dst += 8 * pixel_size<Out>) {
+    prepare8<In, Argb>(src + 8 * pixel_size<In>, ring[slot ^ 1], f);
+    finish8<Out, Argb>(cells, stored(ring, slot), dst, f);
+    slot ^= 1;
+  }
+  finish8<Out, Argb>(cells, stored(ring, slot), dst, f);
+  return i;
 }
 
 // The last pixels of a row, four lanes at a time.
@@ -180,9 +218,9 @@ void run(const lut_grid& lattice, const unsigned char* src, unsigned char* dst, 
   const simd_format f(rf);
   const float4* cells = lattice.data();
   const char* cell_bytes = reinterpret_cast<const char*>(cells);
-  size_t i = 0;
-  for (; i + 8 <= count; i += 8, src += 8 * pixel_size<In>, dst += 8 * pixel_size<Out>)
-    group8<In, Out, Argb>(cell_bytes, src, dst, f);
+  size_t i = groups8<In, Out, Argb>(cell_bytes, src, dst, count, f);
+  src += i * pixel_size<In>;
+  dst += i * pixel_size<Out>;
   for (; i < count; i += 4, src += 4 * pixel_size<In>, dst += 4 * pixel_size<Out>)
     tail<In, Out, Argb>(cells, src, dst, int(count - i < 4 ? count - i : 4), f);
 }
