@@ -1,5 +1,5 @@
-// The AVX2 row kernel: eight pixels' corners found at once, then two pixels interpolated
-// side by side in one register (pixel i in the low half, pixel i + 4 in the high half).
+// The AVX2 row kernel: eight pixels' corners found at once, then two neighbouring pixels
+// interpolated side by side in one register (pixel 2k in the low half, 2k + 1 in the high).
 // Built with -mavx2 and without FMA: the same multiply and add as the scalar twin.
 #include <immintrin.h>
 
@@ -9,97 +9,93 @@
 namespace lx1::detail {
 namespace {
 
-inline __m256 pair(const float4* lo, const float4* hi) {
-  return _mm256_insertf128_ps(_mm256_castps128_ps256(cell4(lo)), cell4(hi), 1);
-}
-
 inline __m256 lerp8(__m256 lo, __m256 hi, __m256 t) {
   return _mm256_add_ps(lo, _mm256_mul_ps(_mm256_sub_ps(hi, lo), t));
 }
 
-// The eight lanes' weights along each axis (pixels 0..3 in the low half, 4..7 in the high),
-// and each pixel's corner cells in one number: the low corner's node index (below 4913, 13
-// bits) and, in bits 13, 14 and 15, whether red, green and blue step up to the next node
-// (not on the top plane). One extraction per pixel instead of four.
+// The eight lanes' weights along each axis (lane k of the low half is pixel 2k, of the
+// high half pixel 2k + 1).
 struct weights8 {
   __m256 r, g, b;
-  __m256i corner;
 };
 
-// The low corner and the steps of a pixel's packed corner number, in nodes.
-struct corner_steps {
-  const float4* c;
-  int dr, dg, db;
+// Each pixel's corner cells as byte offsets into the lattice: the low corner and the step
+// along red, green and blue (0 where that axis stays on its top node). Worked out on eight
+// lanes at once and read back one number per use, so the addresses cost no scalar
+// unpacking.
+struct corners8 {
+  alignas(32) int32_t base[8];
+  alignas(32) int32_t dr[8];
+  alignas(32) int32_t dg[8];
+  alignas(32) int32_t db[8];
 };
-inline corner_steps unpack(const float4* cells, int packed) {
-  return {cells + (packed & 0x1fff), -((packed >> 13) & 1) & 289, -((packed >> 14) & 1) & 17, (packed >> 15) & 1};
+
+inline __m256 cell_pair(const char* lo, const char* hi) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(reinterpret_cast<const float*>(lo))),
+                              _mm_load_ps(reinterpret_cast<const float*>(hi)), 1);
 }
 
-// Pixels I and I + 4 of the record, interpolated as interpolate1 does each of them; the
+// The pixels of lanes I and I + 4, interpolated as interpolate1 does each of them; the
 // weights come from their lanes of w by one in-half broadcast.
 template <int I>
-inline __attribute__((always_inline)) __m256 interpolate2(const float4* cells, const weights8& w) {
+inline __attribute__((always_inline)) __m256 interpolate2(const char* cells, const corners8& k, const weights8& w) {
   constexpr int J = I + 4;
-  const corner_steps p = unpack(cells, _mm256_extract_epi32(w.corner, I));
-  const corner_steps q = unpack(cells, _mm256_extract_epi32(w.corner, J));
-  const float4 *a = p.c, *b = q.c;
-  const int ar = p.dr, ag = p.dg, ab = p.db, br = q.dr, bg = q.dg, bb = q.db;
+  const char* a = cells + k.base[I];
+  const char* b = cells + k.base[J];
+  const ptrdiff_t ar = k.dr[I], ag = k.dg[I], ab = k.db[I], br = k.dr[J], bg = k.dg[J], bb = k.db[J];
   constexpr int lane = I * 0x55;
   const __m256 tr = _mm256_shuffle_ps(w.r, w.r, lane), tg = _mm256_shuffle_ps(w.g, w.g, lane),
                tb = _mm256_shuffle_ps(w.b, w.b, lane);
-  const __m256 x00 = lerp8(pair(a, b), pair(a + ar, b + br), tr);
-  const __m256 x10 = lerp8(pair(a + ag, b + bg), pair(a + ar + ag, b + br + bg), tr);
-  const __m256 x01 = lerp8(pair(a + ab, b + bb), pair(a + ar + ab, b + br + bb), tr);
-  const __m256 x11 = lerp8(pair(a + ag + ab, b + bg + bb), pair(a + ar + ag + ab, b + br + bg + bb), tr);
+  const __m256 x00 = lerp8(cell_pair(a, b), cell_pair(a + ar, b + br), tr);
+  const __m256 x10 = lerp8(cell_pair(a + ag, b + bg), cell_pair(a + ar + ag, b + br + bg), tr);
+  const __m256 x01 = lerp8(cell_pair(a + ab, b + bb), cell_pair(a + ar + ab, b + br + bb), tr);
+  const __m256 x11 =
+      lerp8(cell_pair(a + ag + ab, b + bg + bb), cell_pair(a + ar + ag + ab, b + br + bg + bb), tr);
   return lerp8(lerp8(x00, x10, tg), lerp8(x01, x11, tg), tb);
 }
 
-// The index rule of split_axes on eight lanes.
-inline weights8 find_corners8(__m256 r, __m256 g, __m256 b) {
+// The index rule of split_axes on eight lanes; lo * 289 + ... as bytes (16 per cell), and
+// the step to the next node (lo < 16) as that axis's stride or 0.
+inline weights8 find_corners8(__m256 r, __m256 g, __m256 b, corners8& k) {
   const __m256 sixteen = _mm256_set1_ps(16.0f);
-  const __m256i one = _mm256_set1_epi32(1), top = _mm256_set1_epi32(16);
-  const auto axis = [&](__m256 c, __m256i& lo, __m256i& step) {
+  const __m256i top = _mm256_set1_epi32(16);
+  const auto axis = [&](__m256 c, __m256i& lo) {
     __m256 f = _mm256_mul_ps(c, sixteen);
     f = _mm256_min_ps(_mm256_max_ps(f, _mm256_setzero_ps()), sixteen);
     lo = _mm256_cvttps_epi32(f);
-    step = _mm256_sub_epi32(_mm256_min_epi32(_mm256_add_epi32(lo, one), top), lo);
     return _mm256_sub_ps(f, _mm256_cvtepi32_ps(lo));
   };
-  __m256i lr, sr, lg, sg, lb, sb;
+  __m256i lr, lg, lb;
   weights8 w;
-  w.r = axis(r, lr, sr);
-  w.g = axis(g, lg, sg);
-  w.b = axis(b, lb, sb);
-  const __m256i base = _mm256_add_epi32(
-      _mm256_add_epi32(_mm256_mullo_epi32(lr, _mm256_set1_epi32(289)), _mm256_mullo_epi32(lg, _mm256_set1_epi32(17))),
-      lb);
-  const __m256i steps =
-      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(sr, 13), _mm256_slli_epi32(sg, 14)), _mm256_slli_epi32(sb, 15));
-  w.corner = _mm256_or_si256(base, steps);
+  w.r = axis(r, lr);
+  w.g = axis(g, lg);
+  w.b = axis(b, lb);
+  const __m256i base = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(lr, _mm256_set1_epi32(289 * 16)),
+                                                         _mm256_mullo_epi32(lg, _mm256_set1_epi32(17 * 16))),
+                                        _mm256_slli_epi32(lb, 4));
+  const auto stride = [&](__m256i lo, int bytes) {
+    return _mm256_and_si256(_mm256_cmpgt_epi32(top, lo), _mm256_set1_epi32(bytes));
+  };
+  _mm256_store_si256(reinterpret_cast<__m256i*>(k.base), base);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(k.dr), stride(lr, 289 * 16));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(k.dg), stride(lg, 17 * 16));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(k.db), stride(lb, 16));
   return w;
 }
 
-// Pixels i (low half) and j (high half) read in their own sample order, as values, clamped
+// Pixels p and p + 1 (low and high half) read in their own sample order, as values, clamped
 // when asked: read_pixel's operations on two pixels at once, without its reordering.
 template <sample_type In>
-inline __m256 read_pair(const unsigned char* pi, const unsigned char* pj, const simd_format& f) {
+inline __m256 read_two(const unsigned char* p, const simd_format& f) {
   __m256 v;
   if constexpr (In == sample_type::f32) {
-    v = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(pi))),
-                             _mm_loadu_ps(reinterpret_cast<const float*>(pj)), 1);
+    v = _mm256_loadu_ps(reinterpret_cast<const float*>(p));
   } else {
     __m256i codes;
-    if constexpr (In == sample_type::u8) {
-      int32_t a, b;
-      std::memcpy(&a, pi, 4);
-      std::memcpy(&b, pj, 4);
-      codes = _mm256_cvtepu8_epi32(_mm_setr_epi32(a, b, 0, 0));
-    } else {
-      int64_t a, b;
-      std::memcpy(&a, pi, 8);
-      std::memcpy(&b, pj, 8);
-      codes = _mm256_cvtepu16_epi32(_mm_set_epi64x(b, a));
-    }
+    if constexpr (In == sample_type::u8)
+      codes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    else
+      codes = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     const __m256 c = _mm256_cvtepi32_ps(codes);
     v = f.divide ? _mm256_div_ps(c, _mm256_set1_ps(f.read_divisor_s))
                  : _mm256_mul_ps(c, _mm256_set1_ps(f.read_scale_s));
@@ -108,58 +104,99 @@ inline __m256 read_pair(const unsigned char* pi, const unsigned char* pj, const 
   return v;
 }
 
-// Two pixels {alpha, red, green, blue} written in the output's layout and depth.
+// Two neighbouring pixels written in the output's layout and depth.
 template <sample_type Out>
-inline void write_pair(unsigned char* pi, unsigned char* pj, __m256 v, const simd_format& f) {
+inline void write_two(unsigned char* p, __m256 v, const simd_format& f) {
   if constexpr (Out == sample_type::f32) {
-    _mm_storeu_ps(reinterpret_cast<float*>(pi), _mm256_castps256_ps128(v));
-    _mm_storeu_ps(reinterpret_cast<float*>(pj), _mm256_extractf128_ps(v, 1));
+    _mm256_storeu_ps(reinterpret_cast<float*>(p), v);
   } else {
     __m256 s = _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(f.write_scale_s)), _mm256_set1_ps(f.write_bias_s));
     s = _mm256_min_ps(_mm256_max_ps(s, _mm256_setzero_ps()), _mm256_set1_ps(f.write_max_s));
-    // In-half packing: the low 64 bits of each half hold that pixel's four 16-bit codes.
+    // In-half packing: the low 64 bits of each half hold that pixel's four 16-bit codes;
+    // gathered into the low 128 bits, pixel p first.
     const __m256i codes = _mm256_packus_epi32(_mm256_cvttps_epi32(s), _mm256_setzero_si256());
-    const __m128i lo = _mm256_castsi256_si128(codes), hi = _mm256_extracti128_si256(codes, 1);
-    if constexpr (Out == sample_type::u8) {
-      const int32_t a = _mm_cvtsi128_si32(_mm_packus_epi16(lo, lo)), b = _mm_cvtsi128_si32(_mm_packus_epi16(hi, hi));
-      std::memcpy(pi, &a, 4);
-      std::memcpy(pj, &b, 4);
-    } else {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(pi), lo);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(pj), hi);
-    }
+    const __m128i both = _mm256_castsi256_si128(_mm256_permute4x64_epi64(codes, _MM_SHUFFLE(3, 1, 2, 0)));
+    if constexpr (Out == sample_type::u8)
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(both, both));
+    else
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), both);
   }
 }
 
-template <sample_type In, sample_type Out, bool Argb>
-inline __attribute__((always_inline)) void group8(const float4* cells, const unsigned char* src, unsigned char* dst,
-                                                  const simd_format& f) {
+// A group of eight pixels as read, with its weights and corners, held in memory between
+// the two halves of its work.
+struct group8_state {
+  corners8 k;
+  __m256 q[4];
+  weights8 w;
+};
+
+template <sample_type In, bool Argb>
+inline __attribute__((always_inline)) void prepare8(const unsigned char* src, group8_state& g, const simd_format& f) {
   const auto in = [&](int i) { return src + size_t(i) * pixel_size<In>; };
-  const auto out = [&](int i) { return dst + size_t(i) * pixel_size<Out>; };
-  // Pixel i in the low half and pixel i + 4 in the high half, in the host's sample order.
-  const __m256 q0 = read_pair<In>(in(0), in(4), f), q1 = read_pair<In>(in(1), in(5), f);
-  const __m256 q2 = read_pair<In>(in(2), in(6), f), q3 = read_pair<In>(in(3), in(7), f);
-  // Transposed within each half: c0..c3 hold sample 0..3 of pixels 0..7.
+  // Pixels 2k and 2k + 1 in the halves of qk, in the host's sample order.
+  const __m256 q0 = read_two<In>(in(0), f), q1 = read_two<In>(in(2), f);
+  const __m256 q2 = read_two<In>(in(4), f), q3 = read_two<In>(in(6), f);
+  g.q[0] = q0;
+  g.q[1] = q1;
+  g.q[2] = q2;
+  g.q[3] = q3;
+  // Transposed within each half: c0..c3 hold sample 0..3 (lane k: pixel 2k, low half, and
+  // 2k + 1, high half).
   const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
   const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
   const __m256 c0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
   const __m256 c1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
   const __m256 c2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
   const __m256 c3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
-  const weights8 w = Argb ? find_corners8(c1, c2, c3) : find_corners8(c0, c1, c2);
+  g.w = Argb ? find_corners8(c1, c2, c3, g.k) : find_corners8(c0, c1, c2, g.k);
+}
+
+// A group read back through a pointer the compiler cannot trace: plain loads, not
+// registers carried (and spilled) from one iteration to the next.
+inline const group8_state& stored(const group8_state* ring, int slot) {
+  const group8_state* g = ring + slot;
+  asm("" : "+r"(g) : "m"(ring[0]), "m"(ring[1]));
+  return *g;
+}
+
+template <sample_type Out, bool Argb>
+inline __attribute__((always_inline)) void finish8(const char* cells, const group8_state& g, unsigned char* dst,
+                                                   const simd_format& f) {
+  const auto out = [&](int i) { return dst + size_t(i) * pixel_size<Out>; };
   // The result in the host's order with the input's alpha.
   const auto put = [&](int i, __m256 v, __m256 q) {
     if constexpr (Argb) {
-      write_pair<Out>(out(i), out(i + 4), _mm256_blend_ps(v, q, 0x11), f);
+      write_two<Out>(out(i), _mm256_blend_ps(v, q, 0x11), f);
     } else {
       const __m256 rgba = _mm256_permute_ps(v, _MM_SHUFFLE(0, 3, 2, 1));
-      write_pair<Out>(out(i), out(i + 4), _mm256_blend_ps(rgba, q, 0x88), f);
+      write_two<Out>(out(i), _mm256_blend_ps(rgba, q, 0x88), f);
     }
   };
-  put(0, interpolate2<0>(cells, w), q0);
-  put(1, interpolate2<1>(cells, w), q1);
-  put(2, interpolate2<2>(cells, w), q2);
-  put(3, interpolate2<3>(cells, w), q3);
+  put(0, interpolate2<0>(cells, g.k, g.w), g.q[0]);
+  put(2, interpolate2<1>(cells, g.k, g.w), g.q[1]);
+  put(4, interpolate2<2>(cells, g.k, g.w), g.q[2]);
+  put(6, interpolate2<3>(cells, g.k, g.w), g.q[3]);
+}
+
+// Groups of eight, one ahead: the next group is read and its corners found before this one
+// is interpolated, so the corner loads of one group overlap the arithmetic of the other. A
+// group is read before the one before it is written, and each pixel is read before it is
+// written, so rows in place stay right.
+template <sample_type In, sample_type Out, bool Argb>
+size_t groups8(const char* cells, const unsigned char* src, unsigned char* dst, size_t count, const simd_format& f) {
+  if (count < 8) return 0;
+  group8_state ring[2];
+  int slot = 0;
+  prepare8<In, Argb>(src, ring[0], f);
+  size_t i = 8;
+  for (; i + 8 <= count; i += 8, src += 8 * pixel_size<In>, dst += 8 * pixel_size<Out>) {
+    prepare8<In, Argb>(src + 8 * pixel_size<In>, ring[slot ^ 1], f);
+    finish8<Out, Argb>(cells, stored(ring, slot), dst, f);
+    slot ^= 1;
+  }
+  finish8<Out, Argb>(cells, stored(ring, slot), dst, f);
+  return i;
 }
 
 // The last pixels of a row, four lanes at a time.
@@ -180,9 +217,10 @@ template <sample_type In, sample_type Out, bool Argb>
 void run(const lut_grid& lattice, const unsigned char* src, unsigned char* dst, size_t count, const row_formats& rf) {
   const simd_format f(rf);
   const float4* cells = lattice.data();
-  size_t i = 0;
-  for (; i + 8 <= count; i += 8, src += 8 * pixel_size<In>, dst += 8 * pixel_size<Out>)
-    group8<In, Out, Argb>(cells, src, dst, f);
+  const char* cell_bytes = reinterpret_cast<const char*>(cells);
+  size_t i = groups8<In, Out, Argb>(cell_bytes, src, dst, count, f);
+  src += i * pixel_size<In>;
+  dst += i * pixel_size<Out>;
   for (; i < count; i += 4, src += 4 * pixel_size<In>, dst += 4 * pixel_size<Out>)
     tail<In, Out, Argb>(cells, src, dst, int(count - i < 4 ? count - i : 4), f);
 }
