@@ -169,6 +169,13 @@ int16_t space_of_mode(int32_t mode) {
   return mode >= 0 && mode < int32_t(std::size(table)) ? table[mode] : -1;
 }
 
+// Whether the host can read the channel. An unreadable channel would be written back as
+// black, so a run that meets one fails instead.
+bool channel_readable(const ps::channel_ports_suite& ports, const ps::read_channel_desc& ch) {
+  uint8_t can = 0;
+  return ports.can_read && ports.can_read(ch.port, &can) == 0 && can;
+}
+
 }  // namespace
 
 std::shared_ptr<image> ps_make_image(uint64_t width, uint64_t height, int32_t pixel_type) {
@@ -384,13 +391,7 @@ bool ps_host_interface::read_input(plugin_globals& g, bool preview) {
   if (reduced) wide.resize(size_t(4 * w * h) * bytes);
   for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch; ch = ch->next) {
     if (ps_result(g) != 0) return false;
-    uint8_t can = 0;
-    if (!ports.can_read || ports.can_read(ch->port, &can) != 0) {
-      ps_set_result(g, ps::err::host_insufficient);
-      return false;
-    }
-    if (!can) {
-      // An unreadable channel would be written back as black: the run fails instead.
+    if (!channel_readable(ports, *ch)) {
       ps_set_result(g, ps::err::host_insufficient);
       return false;
     }
@@ -563,13 +564,7 @@ bool ps_host_interface::read_full(plugin_globals& g, int64_t w, int64_t h) {
   size_t index = 0;
   for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch; ch = ch->next, ++index) {
     if (ps_result(g) != 0) return false;
-    uint8_t can = 0;
-    if (!ports.can_read || ports.can_read(ch->port, &can) != 0) {
-      ps_set_result(g, ps::err::host_insufficient);
-      return false;
-    }
-    if (!can) {
-      // An unreadable channel would be written back as black: the run fails instead.
+    if (!channel_readable(ports, *ch)) {
       ps_set_result(g, ps::err::host_insufficient);
       return false;
     }
