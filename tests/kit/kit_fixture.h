@@ -93,4 +93,26 @@ inline uint32_t window_pixel(native::handle h, int32_t x, int32_t y) {
   return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
 }
 
+// A frame open in a headless window of the given size, for tests that drive it with
+// synthesised events; the window goes with the test.
+class headless_frame_test : public ::testing::Test {
+ protected:
+  void open_frame(int32_t width, int32_t height) {
+    ASSERT_TRUE(native::use_headless_layer());
+    native::create_spec spec;
+    spec.width = width;
+    spec.height = height;
+    handle = native::get_window_layer().create(spec);
+    ASSERT_NE(handle, nullptr);
+    frame = makeOwned<CFrame>(CRect(0, 0, width, height));
+    ASSERT_TRUE(frame->open(handle));
+  }
+  void TearDown() override {
+    frame = nullptr;
+    if (handle) native::get_window_layer().destroy(handle);
+  }
+  native::handle handle = nullptr;
+  SharedPointer<CFrame> frame;
+};
+
 }  // namespace lx1::kit::testing

@@ -11,24 +11,14 @@
 namespace lx1::kit::testing {
 namespace {
 
-class option_menu : public ::testing::Test {
+class option_menu : public headless_frame_test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(native::use_headless_layer());
-    native::create_spec spec;
-    spec.width = 300;
-    spec.height = 200;
-    handle = native::get_window_layer().create(spec);
-    ASSERT_NE(handle, nullptr);
-    frame = makeOwned<CFrame>(CRect(0, 0, 300, 200));
-    ASSERT_TRUE(frame->open(handle));
+    open_frame(300, 200);
+    if (HasFatalFailure()) return;
     auto m = makeOwned<COptionMenu>(CRect(10, 20, 110, 40), &listener, 7);
     menu = m.get();
     frame->addView(m);
-  }
-  void TearDown() override {
-    frame = nullptr;
-    native::get_window_layer().destroy(handle);
   }
   void fill(int32_t count, const std::string& prefix = "Preset ") {
     for (int32_t i = 0; i < count; ++i) menu->addEntry(prefix + std::to_string(i));
@@ -53,8 +43,6 @@ class option_menu : public ::testing::Test {
     void valueChanged(CControl* c) override { value = c->getValue(); }
     float value = -1;
   } listener;
-  native::handle handle = nullptr;
-  SharedPointer<CFrame> frame;
   COptionMenu* menu = nullptr;
 };
 

@@ -11,22 +11,12 @@
 namespace lx1::kit::testing {
 namespace {
 
-class text_edit : public ::testing::Test {
+class text_edit : public headless_frame_test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(native::use_headless_layer());
-    native::create_spec spec;
-    spec.width = 300;
-    spec.height = 100;
-    handle = native::get_window_layer().create(spec);
-    ASSERT_NE(handle, nullptr);
-    frame = makeOwned<CFrame>(CRect(0, 0, 300, 100));
-    ASSERT_TRUE(frame->open(handle));
+    open_frame(300, 100);
+    if (HasFatalFailure()) return;
     field = add(CRect(10, 10, 160, 30), "Preset:");
-  }
-  void TearDown() override {
-    frame = nullptr;
-    native::get_window_layer().destroy(handle);
   }
   CTextEdit* add(const CRect& r, const std::string& text) {
     auto f = makeOwned<CTextEdit>(r, &listener, -1, text);
@@ -62,8 +52,6 @@ class text_edit : public ::testing::Test {
     void valueChanged(CControl*) override { ++changes; }
     int changes = 0;
   } listener;
-  native::handle handle = nullptr;
-  SharedPointer<CFrame> frame;
   CTextEdit* field = nullptr;
 };
 
