@@ -130,4 +130,30 @@ void grade_row(const lut_grid& lattice, const void* in, void* out, size_t count,
   grade_row_at(best_kernel_level(), lattice, in, out, count, formats);
 }
 
+void detail::grade_planes_scalar(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3],
+                                 size_t begin, size_t end) {
+  for (size_t i = begin; i < end; ++i) {
+    const float4 c{0.0f, in[0][i], in[1][i], in[2][i]};
+    float4 r;
+    lookup_trilinear_scalar(lattice, c, r);
+    out[0][i] = r.r;
+    out[1][i] = r.g;
+    out[2][i] = r.b;
+  }
+}
+
+void grade_planes_at(kernel_level level, const lut_grid& lattice, const float* const (&in)[3],
+                     float* const (&out)[3], size_t count) {
+  if (level > best_kernel_level()) level = best_kernel_level();
+#if defined(LX_EFFECT_SIMD)
+  if (level == kernel_level::avx2) return detail::grade_planes_avx2(lattice, in, out, count);
+  if (level == kernel_level::sse41) return detail::grade_planes_sse41(lattice, in, out, count);
+#endif
+  detail::grade_planes_scalar(lattice, in, out, 0, count);
+}
+
+void grade_planes(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count) {
+  grade_planes_at(best_kernel_level(), lattice, in, out, count);
+}
+
 }  // namespace lx1

@@ -225,6 +225,36 @@ void run(const lut_grid& lattice, const unsigned char* src, unsigned char* dst, 
     tail<In, Out, Argb>(cells, src, dst, int(count - i < 4 ? count - i : 4), f);
 }
 
+// Member rows: eight pixels' corners from one load of each row, no reordering on the way
+// in; lane I of each half (pixels I and I + 4) interpolated as interpolate2 does, then the
+// four results turned back into member rows.
+struct planes8_state {
+  corners8 k;
+  weights8 w;
+};
+
+inline __attribute__((always_inline)) void prepare_planes8(const float* const (&in)[3], size_t i, planes8_state& s) {
+  s.w = find_corners8(_mm256_loadu_ps(in[0] + i), _mm256_loadu_ps(in[1] + i), _mm256_loadu_ps(in[2] + i), s.k);
+}
+
+inline const planes8_state& stored(const planes8_state* ring, int slot) {
+  const planes8_state* s = ring + slot;
+  asm("" : "+r"(s) : "m"(ring[0]), "m"(ring[1]));
+  return *s;
+}
+
+inline __attribute__((always_inline)) void finish_planes8(const char* cells, const planes8_state& s,
+                                                          float* const (&out)[3], size_t i) {
+  const __m256 v0 = interpolate2<0>(cells, s.k, s.w), v1 = interpolate2<1>(cells, s.k, s.w);
+  const __m256 v2 = interpolate2<2>(cells, s.k, s.w), v3 = interpolate2<3>(cells, s.k, s.w);
+  // Halves {a, r, g, b}: pixels 0..3 in the low halves of v0..v3, 4..7 in the high ones.
+  const __m256 ar01 = _mm256_unpacklo_ps(v0, v1), gb01 = _mm256_unpackhi_ps(v0, v1);
+  const __m256 ar23 = _mm256_unpacklo_ps(v2, v3), gb23 = _mm256_unpackhi_ps(v2, v3);
+  _mm256_storeu_ps(out[0] + i, _mm256_shuffle_ps(ar01, ar23, _MM_SHUFFLE(3, 2, 3, 2)));
+  _mm256_storeu_ps(out[1] + i, _mm256_shuffle_ps(gb01, gb23, _MM_SHUFFLE(1, 0, 1, 0)));
+  _mm256_storeu_ps(out[2] + i, _mm256_shuffle_ps(gb01, gb23, _MM_SHUFFLE(3, 2, 3, 2)));
+}
+
 }  // namespace
 }  // namespace lx1::detail
 
@@ -234,6 +264,33 @@ namespace lx1::detail {
 
 void grade_row_avx2(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& formats) {
   run_any(lattice, in, out, count, formats);
+}
+
+}  // namespace lx1::detail
+
+namespace lx1::detail {
+
+// Groups of eight, one ahead as in groups8; a group is read before the one before it is
+// written, so member rows in place stay right.
+void grade_planes_avx2(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count) {
+  const char* cells = reinterpret_cast<const char*>(lattice.data());
+  size_t i = 0;
+  if (count >= 8) {
+    planes8_state ring[2];
+    int slot = 0;
+    prepare_planes8(in, 0, ring[0]);
+    for (i = 8; i + 8 <= count; i += 8) {
+      prepare_planes8(in, i, ring[slot ^ 1]);
+      finish_planes8(cells, stored(ring, slot), out, i - 8);
+      slot ^= 1;
+    }
+    finish_planes8(cells, stored(ring, slot), out, i - 8);
+  }
+  if (i < count) {
+    const float* const rest_in[3] = {in[0] + i, in[1] + i, in[2] + i};
+    float* const rest_out[3] = {out[0] + i, out[1] + i, out[2] + i};
+    grade_planes_sse41(lattice, rest_in, rest_out, count - i);
+  }
 }
 
 }  // namespace lx1::detail

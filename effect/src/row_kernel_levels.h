@@ -4,9 +4,15 @@
 
 namespace lx1::detail {
 
+// The scalar twin of grade_planes, also for the last pixels of a vector level's rows.
+void grade_planes_scalar(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t begin,
+                         size_t end);
+
 #if defined(LX_EFFECT_SIMD)
 void grade_row_sse41(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& formats);
 void grade_row_avx2(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& formats);
+void grade_planes_sse41(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count);
+void grade_planes_avx2(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count);
 #endif
 
 }  // namespace lx1::detail

@@ -46,3 +46,25 @@ void grade_row_sse41(const lut_grid& lattice, const void* in, void* out, size_t 
 }
 
 }  // namespace lx1::detail
+
+namespace lx1::detail {
+
+// Four pixels at a time: corners straight from the member rows, each pixel interpolated on its
+// four lanes, the results turned back into member rows.
+void grade_planes_sse41(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count) {
+  const float4* cells = lattice.data();
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    corners k;
+    find_corners4(_mm_loadu_ps(in[0] + i), _mm_loadu_ps(in[1] + i), _mm_loadu_ps(in[2] + i), k, 0);
+    __m128 a = interpolate1(cells, k, 0), r = interpolate1(cells, k, 1), g = interpolate1(cells, k, 2),
+           b = interpolate1(cells, k, 3);
+    _MM_TRANSPOSE4_PS(a, r, g, b);  // now alpha, red, green, blue of the four pixels
+    _mm_storeu_ps(out[0] + i, r);
+    _mm_storeu_ps(out[1] + i, g);
+    _mm_storeu_ps(out[2] + i, b);
+  }
+  grade_planes_scalar(lattice, in, out, i, count);
+}
+
+}  // namespace lx1::detail

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int32_t sample_8_white = 255;
 constexpr int32_t sample_16_white = 32768;
+// Pixels of a row graded in one run of a full-size pass: its member rows, read and graded,
+// stay in the first-level cache between the read, the grading and the store.
+constexpr size_t full_run_pixels = 256;
 
 // The component of the working pixel that a channel type fills; -1 for a type outside 1..7.
 int component_of_channel(int16_t channel_type) {
@@ -532,8 +535,7 @@ bool ps_host_interface::read_full(plugin_globals& g, int64_t w, int64_t h) {
     ps_set_result(g, ps::err::memory_full);
     return false;
   }
-  row_in_.resize(size_t(w));
-  row_graded_.resize(size_t(w));
+  run_members_.resize(8 * full_run_pixels);
   row_weights_.resize(size_t(w));
   input_.reset();
   output_.reset();
@@ -658,30 +660,54 @@ void ps_host_interface::render_full(icomponent_v1& c, plugin_globals& g, bool pr
   void* found = nullptr;
   const lut_grid* lattice =
       c.query_interface(lattice_interface_name, &found) && found ? static_cast<const lut_grid*>(found) : nullptr;
-  static constexpr row_formats working{};  // float4 in and out, unclamped: transform_color's lookup
-  const size_t w = size_t(full_.width), row_bytes = w * sample_bytes(full_.depth);
+  const size_t w = size_t(full_.width), bytes = sample_bytes(full_.depth), row_bytes = w * bytes;
   const bool storable = full_.depth == 8 || full_.depth == 16;
   const auto height = uint64_t(full_.height);
   const auto total = int32_t(height / 8);
   int32_t progress = 0;
-  float4* in = row_in_.data();
-  float4* graded = row_graded_.data();
+  // Member rows of a run: alpha, red, green, blue as read, then as graded. The lattice keeps
+  // each pixel's alpha, so its graded alpha is the read one.
+  float* const m = run_members_.data();
+  const auto row = [&](int k) { return m + size_t(k) * full_run_pixels; };
+  float* const in[4] = {row(0), row(1), row(2), row(3)};
+  const float* const values[4] = {in[0], in[1], in[2], in[3]};
+  float* const graded[4] = {row(4), row(5), row(6), row(7)};
+  const float* const graded_values[4] = {lattice ? in[0] : graded[0], graded[1], graded[2], graded[3]};
   for (uint64_t y = 0; y < height; ++y) {
     const float* weights = full_weights_row(y);
-    ps_lane_sources lanes;
-    full_lane_sources(y, weights, lanes);
-    ps_gather_row(lanes, w, in);
-    uint8_t* planes[4] = {};
+    ps_lane_sources sources;
+    full_lane_sources(y, weights, sources);
+    uint8_t* row_planes[4] = {};
     for (size_t k = 0; k < 4; ++k)
-      if (storable && full_.lane_written[k]) planes[k] = graded_[k].data() + size_t(y) * row_bytes;
-    if (bypassed) {
-      ps_blend_store_row(in, nullptr, nullptr, w, full_.depth, planes);
-    } else {
-      if (lattice)
-        grade_row(*lattice, in, graded, w, working);
-      else
-        for (size_t x = 0; x < w; ++x) c.transform_color(int32_t(x), int32_t(y), in[x], graded[x]);
-      ps_blend_store_row(in, graded, weights, w, full_.depth, planes);
+      if (storable && full_.lane_written[k]) row_planes[k] = graded_[k].data() + size_t(y) * row_bytes;
+    for (size_t x0 = 0; x0 < w; x0 += full_run_pixels) {
+      const size_t n = std::min(full_run_pixels, w - x0);
+      ps_lane_sources lanes;
+      uint8_t* planes[4] = {};
+      for (size_t k = 0; k < 4; ++k) {
+        lanes[k] = sources[k];
+        if (lanes[k].kind == ps_lane_source::sample_row) lanes[k].samples += x0 * bytes;
+        if (lanes[k].kind == ps_lane_source::weight_row) lanes[k].weights += x0;
+        if (row_planes[k]) planes[k] = row_planes[k] + x0 * bytes;
+      }
+      const float* run_weights = weights ? weights + x0 : nullptr;
+      ps_gather_members(lanes, n, in);
+      if (bypassed) {
+        ps_blend_store_row(values, nullptr, nullptr, n, full_.depth, planes);
+        continue;
+      }
+      if (lattice) {
+        const float* const rgb[3] = {in[1], in[2], in[3]};
+        float* const out[3] = {graded[1], graded[2], graded[3]};
+        grade_planes(*lattice, rgb, out, n);
+      } else {
+        for (size_t x = 0; x < n; ++x) {
+          float4 r;
+          c.transform_color(int32_t(x0 + x), int32_t(y), {in[0][x], in[1][x], in[2][x], in[3][x]}, r);
+          graded[0][x] = r.a, graded[1][x] = r.r, graded[2][x] = r.g, graded[3][x] = r.b;
+        }
+      }
+      ps_blend_store_row(values, graded_values, run_weights, n, full_.depth, planes);
     }
     if (y % 8 == 0 && !preview && g.filter && g.filter->progress) g.filter->progress(progress++, total);
   }

@@ -93,7 +93,7 @@ class ps_host_interface : public chost_v1 {
   std::vector<kept_buffer> channels_;  // the target channels' samples, in list order
   kept_buffer selection_;              // the selection's samples
   std::array<kept_buffer, 4> graded_;  // the graded samples by member (alpha, red, green, blue)
-  std::vector<float4> row_in_, row_graded_;
+  std::vector<float> run_members_;  // a run's member rows in a full-size pass, read and graded
   std::vector<float> row_weights_;
   std::array<float4, 18 * 18 * 18> colour_grid_{};
   uint16_t colour_space_ = 0;  // RGB

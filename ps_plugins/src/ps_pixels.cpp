@@ -41,12 +41,15 @@ void gather_scalar(const ps_lane_sources& lanes, size_t begin, size_t end, float
     out[x] = {lane_value(lanes[0], x), lane_value(lanes[1], x), lane_value(lanes[2], x), lane_value(lanes[3], x)};
 }
 
-inline float member(const float4& p, int k) { return k == 0 ? p.a : k == 1 ? p.r : k == 2 ? p.g : p.b; }
+void gather_members_scalar(const ps_lane_sources& lanes, size_t begin, size_t end, ps_member_rows& members) {
+  for (int k = 0; k < 4; ++k)
+    for (size_t x = begin; x < end; ++x) members[k][x] = lane_value(lanes[k], x);
+}
 
-inline float blended(const float4* in, const float4* graded, const float* weights, size_t x, int k) {
-  const float i = member(in[x], k);
+inline float blended(const float* in, const float* graded, const float* weights, size_t x) {
+  const float i = in[x];
   if (!graded) return i;
-  const float d = member(graded[x], k) - i;
+  const float d = graded[x] - i;
   return weights ? d * weights[x] + i : d + i;
 }
 
@@ -57,13 +60,13 @@ inline void put_sample(uint8_t* plane, size_t x, int32_t depth, uint16_t s) {
     std::memcpy(plane + 2 * x, &s, 2);
 }
 
-void blend_store_scalar(const float4* in, const float4* graded, const float* weights, size_t begin, size_t end,
-                        int32_t depth, uint8_t* const (&planes)[4]) {
+void blend_store_scalar(const float* const (&in)[4], const float* const* graded, const float* weights, size_t begin,
+                        size_t end, int32_t depth, uint8_t* const (&planes)[4]) {
   if (depth != 8 && depth != 16) return;
   for (int k = 0; k < 4; ++k)
     if (uint8_t* plane = planes[k])
       for (size_t x = begin; x < end; ++x)
-        put_sample(plane, x, depth, ps_value_sample(blended(in, graded, weights, x, k), depth));
+        put_sample(plane, x, depth, ps_value_sample(blended(in[k], graded ? graded[k] : nullptr, weights, x), depth));
 }
 
 #if defined(__SSE2__)
@@ -105,6 +108,12 @@ void gather_sse2_from(const ps_lane_sources& lanes, size_t x, size_t count, floa
   gather_scalar(lanes, x, count, out);
 }
 
+void gather_members_sse2_from(const ps_lane_sources& lanes, size_t x, size_t count, ps_member_rows& members) {
+  for (; x + 4 <= count; x += 4)
+    for (int k = 0; k < 4; ++k) _mm_storeu_ps(members[k] + x, lane4(lanes[k], x));
+  gather_members_scalar(lanes, x, count, members);
+}
+
 // ps_value_sample on four values: the same multiplies, adds and holds, then the truncation.
 // maxps gives its second operand for NaN, as the scalar !(s > 0) does.
 inline void store8(uint8_t* plane, __m128 v) {
@@ -130,32 +139,22 @@ inline void store16(uint8_t* plane, __m128 v) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(plane), _mm_xor_si128(words, _mm_set1_epi16(int16_t(0x8000))));
 }
 
-void blend_store_sse2_from(const float4* in, const float4* graded, const float* weights, size_t x, size_t count,
-                           int32_t depth, uint8_t* const (&planes)[4]) {
+void blend_store_sse2_from(const float* const (&in)[4], const float* const* graded, const float* weights, size_t x,
+                           size_t count, int32_t depth, uint8_t* const (&planes)[4]) {
   if (depth != 8 && depth != 16) return;
   for (; x + 4 <= count; x += 4) {
-    const float* ip = &in[x].a;
-    __m128 i0 = _mm_loadu_ps(ip), i1 = _mm_loadu_ps(ip + 4), i2 = _mm_loadu_ps(ip + 8), i3 = _mm_loadu_ps(ip + 12);
-    _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
-    __m128 v[4] = {i0, i1, i2, i3};
-    if (graded) {
-      const float* gp = &graded[x].a;
-      __m128 g0 = _mm_loadu_ps(gp), g1 = _mm_loadu_ps(gp + 4), g2 = _mm_loadu_ps(gp + 8), g3 = _mm_loadu_ps(gp + 12);
-      _MM_TRANSPOSE4_PS(g0, g1, g2, g3);
-      const __m128 g[4] = {g0, g1, g2, g3};
-      const __m128 w = weights ? _mm_loadu_ps(weights + x) : _mm_setzero_ps();
-      for (int k = 0; k < 4; ++k) {
-        if (!planes[k]) continue;
-        const __m128 d = _mm_sub_ps(g[k], v[k]);
-        v[k] = _mm_add_ps(weights ? _mm_mul_ps(d, w) : d, v[k]);
-      }
-    }
+    const __m128 w = weights ? _mm_loadu_ps(weights + x) : _mm_setzero_ps();
     for (int k = 0; k < 4; ++k) {
       if (!planes[k]) continue;
+      __m128 v = _mm_loadu_ps(in[k] + x);
+      if (graded) {
+        const __m128 d = _mm_sub_ps(_mm_loadu_ps(graded[k] + x), v);
+        v = _mm_add_ps(weights ? _mm_mul_ps(d, w) : d, v);
+      }
       if (depth == 8)
-        store8(planes[k] + x, v[k]);
+        store8(planes[k] + x, v);
       else
-        store16(planes[k] + 2 * x, v[k]);
+        store16(planes[k] + 2 * x, v);
     }
   }
   blend_store_scalar(in, graded, weights, x, count, depth, planes);
@@ -202,21 +201,15 @@ LX_AVX2 void gather_avx2(const ps_lane_sources& lanes, size_t count, float4* out
   if (x < count) gather_sse2_from(lanes, x, count, out);
 }
 
-// Pixel i in the low half and pixel i + 4 in the high half.
-LX_AVX2 inline __m256 pixel_pair(const float* p, int i) {
-  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4 * i)), _mm_loadu_ps(p + 4 * (i + 4)), 1);
-}
-
-// Members 0..3 of pixels x .. x + 7, each as one register.
-LX_AVX2 inline void members8(const float4* row, size_t x, __m256 (&m)[4]) {
-  const float* p = &row[x].a;
-  const __m256 q0 = pixel_pair(p, 0), q1 = pixel_pair(p, 1), q2 = pixel_pair(p, 2), q3 = pixel_pair(p, 3);
-  const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
-  const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
-  m[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
-  m[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
-  m[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
-  m[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+// Member by member: the source's kind is tested once per row, not per group.
+LX_AVX2 void gather_members_avx2(const ps_lane_sources& lanes, size_t count, ps_member_rows& members) {
+  const size_t whole = count / 8 * 8;
+  for (int k = 0; k < 4; ++k) {
+    const ps_lane_source l = lanes[k];
+    float* out = members[k];
+    for (size_t x = 0; x < whole; x += 8) _mm256_storeu_ps(out + x, lane8(l, x));
+  }
+  if (whole < count) gather_members_sse2_from(lanes, whole, count, members);
 }
 
 LX_AVX2 inline void store8x8(uint8_t* plane, __m256 v) {
@@ -239,30 +232,42 @@ LX_AVX2 inline void store16x8(uint8_t* plane, __m256 v) {
                    _mm_packus_epi32(_mm256_castsi256_si128(code), _mm256_extracti128_si256(code, 1)));
 }
 
-LX_AVX2 void blend_store_avx2(const float4* in, const float4* graded, const float* weights, size_t count, int32_t depth,
-                              uint8_t* const (&planes)[4]) {
-  if (depth != 8 && depth != 16) return;
+// One member's row: its pointers and constants held in registers through the loop.
+template <int32_t Depth, bool Graded, bool Weighted>
+LX_AVX2 size_t blend_member_avx2(const float* in, const float* graded, const float* weights, size_t count,
+                                 uint8_t* plane) {
   size_t x = 0;
   for (; x + 8 <= count; x += 8) {
-    __m256 v[4];
-    members8(in, x, v);
-    if (graded) {
-      __m256 g[4];
-      members8(graded, x, g);
-      const __m256 w = weights ? _mm256_loadu_ps(weights + x) : _mm256_setzero_ps();
-      for (int k = 0; k < 4; ++k) {
-        if (!planes[k]) continue;
-        const __m256 d = _mm256_sub_ps(g[k], v[k]);
-        v[k] = _mm256_add_ps(weights ? _mm256_mul_ps(d, w) : d, v[k]);
-      }
+    __m256 v = _mm256_loadu_ps(in + x);
+    if constexpr (Graded) {
+      const __m256 d = _mm256_sub_ps(_mm256_loadu_ps(graded + x), v);
+      v = _mm256_add_ps(Weighted ? _mm256_mul_ps(d, _mm256_loadu_ps(weights + x)) : d, v);
     }
-    for (int k = 0; k < 4; ++k) {
-      if (!planes[k]) continue;
-      if (depth == 8)
-        store8x8(planes[k] + x, v[k]);
-      else
-        store16x8(planes[k] + 2 * x, v[k]);
-    }
+    if constexpr (Depth == 8)
+      store8x8(plane + x, v);
+    else
+      store16x8(plane + 2 * x, v);
+  }
+  return x;
+}
+
+template <int32_t Depth>
+LX_AVX2 size_t blend_member_avx2_at(const float* in, const float* graded, const float* weights, size_t count,
+                                    uint8_t* plane) {
+  if (!graded) return blend_member_avx2<Depth, false, false>(in, graded, weights, count, plane);
+  if (!weights) return blend_member_avx2<Depth, true, false>(in, graded, weights, count, plane);
+  return blend_member_avx2<Depth, true, true>(in, graded, weights, count, plane);
+}
+
+LX_AVX2 void blend_store_avx2(const float* const (&in)[4], const float* const* graded, const float* weights,
+                              size_t count, int32_t depth, uint8_t* const (&planes)[4]) {
+  if (depth != 8 && depth != 16) return;
+  size_t x = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (!planes[k]) continue;
+    const float* g = graded ? graded[k] : nullptr;
+    x = depth == 8 ? blend_member_avx2_at<8>(in[k], g, weights, count, planes[k])
+                   : blend_member_avx2_at<16>(in[k], g, weights, count, planes[k]);
   }
   if (x < count) blend_store_sse2_from(in, graded, weights, x, count, depth, planes);
 }
@@ -343,8 +348,17 @@ void ps_gather_row(const ps_lane_sources& lanes, size_t count, float4* out, ps_p
   gather_scalar(lanes, 0, count, out);
 }
 
-void ps_blend_store_row(const float4* in, const float4* graded, const float* weights, size_t count, int32_t depth,
-                        uint8_t* const (&planes)[4], ps_pixel_level level) {
+void ps_gather_members(const ps_lane_sources& lanes, size_t count, ps_member_rows& members, ps_pixel_level level) {
+  level = std::min(level, ps_best_pixel_level());
+#if defined(__SSE2__)
+  if (level == ps_pixel_level::avx2) return gather_members_avx2(lanes, count, members);
+  if (level == ps_pixel_level::sse2) return gather_members_sse2_from(lanes, 0, count, members);
+#endif
+  gather_members_scalar(lanes, 0, count, members);
+}
+
+void ps_blend_store_row(const float* const (&in)[4], const float* const* graded, const float* weights, size_t count,
+                        int32_t depth, uint8_t* const (&planes)[4], ps_pixel_level level) {
   level = std::min(level, ps_best_pixel_level());
 #if defined(__SSE2__)
   if (level == ps_pixel_level::avx2) return blend_store_avx2(in, graded, weights, count, depth, planes);

@@ -45,11 +45,18 @@ ps_pixel_level ps_best_pixel_level();
 void ps_gather_row(const ps_lane_sources& lanes, size_t count, float4* out,
                    ps_pixel_level level = ps_best_pixel_level());
 
+// The same values member by member: row k of members gets member k (alpha, red, green, blue)
+// of every pixel. All four rows must be given.
+using ps_member_rows = float* const[4];
+void ps_gather_members(const ps_lane_sources& lanes, size_t count, ps_member_rows& members,
+                       ps_pixel_level level = ps_best_pixel_level());
+
 // Each member k of the row that has a plane (planes[k] set) blended and stored as samples of
 // `depth` (8 or 16): (graded - in) * weight + in, with the weight 1 when there are no weights
-// (the multiply by 1 left out, which changes no bit), and the input itself where there is no
-// graded row. Nothing is clamped before the samples are made.
-void ps_blend_store_row(const float4* in, const float4* graded, const float* weights, size_t count, int32_t depth,
-                        uint8_t* const (&planes)[4], ps_pixel_level level = ps_best_pixel_level());
+// (the multiply by 1 left out, which changes no bit), and the input itself where there are no
+// graded rows. in and graded are member rows as ps_gather_members writes them (graded, when
+// given, points to four). Nothing is clamped before the samples are made.
+void ps_blend_store_row(const float* const (&in)[4], const float* const* graded, const float* weights, size_t count,
+                        int32_t depth, uint8_t* const (&planes)[4], ps_pixel_level level = ps_best_pixel_level());
 
 }  // namespace lx1

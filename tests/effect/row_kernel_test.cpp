@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -220,7 +221,7 @@ TEST(row_kernel, all_16bit_codes_match_the_per_pixel_lookup) {
 
 // Floats: a dense sweep of [0, 1.0625], every float near each node, and the values no host
 // should send.
-TEST(row_kernel, float_sweep_and_bad_values_match_the_per_pixel_lookup) {
+std::vector<float> float_sweep() {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   std::vector<float> values;
   for (int i = 0; i <= 17 * 4096; ++i) values.push_back(float(i) / 65536.0f);
@@ -235,6 +236,11 @@ TEST(row_kernel, float_sweep_and_bad_values_match_the_per_pixel_lookup) {
   for (float v : {nan, -nan, inf, -inf, -0.0f, -1e-30f, -0.5f, -1.0f, 1.0625f, 1.07f, 2.0f, 1e30f,
                   std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()})
     values.push_back(v);
+  return values;
+}
+
+TEST(row_kernel, float_sweep_and_bad_values_match_the_per_pixel_lookup) {
+  const std::vector<float> values = float_sweep();
   // Each value on each channel, the others taken from elsewhere in the list.
   std::vector<float> samples;
   const size_t n = values.size();
@@ -250,6 +256,51 @@ TEST(row_kernel, float_sweep_and_bad_values_match_the_per_pixel_lookup) {
     const lut_grid g = scrambled_grid(wide ? 9 : 8, wide);
     for (const layout_case& c : layouts())
       if (c.formats.in.type == sample_type::f32) expect_same_as_per_pixel(g, in, c.formats, c.name);
+  }
+}
+
+// Member rows: every value of the sweep on each member, at every level, on rows of every
+// length from 0 to 19 and then the rest, apart and in place, against lookup_trilinear.
+TEST(row_kernel, member_rows_match_the_per_pixel_lookup) {
+  const std::vector<float> values = float_sweep();
+  const size_t n = 3 * values.size();
+  std::vector<float> red(n), green(n), blue(n);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t m = values.size();
+    const float v = values[i % m], w = values[(i * 7919 + 104729) % m], x = values[(i * 15485863 + 1) % m];
+    const float px[3][3] = {{v, w, x}, {w, x, v}, {x, v, w}};
+    red[i] = px[i / m][0], green[i] = px[i / m][1], blue[i] = px[i / m][2];
+  }
+  for (bool wide : {false, true}) {
+    const lut_grid g = scrambled_grid(wide ? 21 : 20, wide);
+    std::vector<float> want(3 * n);
+    for (size_t i = 0; i < n; ++i) {
+      float4 r;
+      lookup_trilinear_scalar(g, {0.0f, red[i], green[i], blue[i]}, r);
+      want[i] = r.r, want[n + i] = r.g, want[2 * n + i] = r.b;
+    }
+    for (kernel_level level : levels())
+      for (bool in_place : {false, true}) {
+        std::vector<float> got(3 * n, -7.0f);
+        if (in_place) {
+          std::copy(red.begin(), red.end(), got.begin());
+          std::copy(green.begin(), green.end(), got.begin() + long(n));
+          std::copy(blue.begin(), blue.end(), got.begin() + long(2 * n));
+        }
+        const auto run = [&](size_t at, size_t len) {
+          const float* const in[3] = {in_place ? &got[at] : &red[at], in_place ? &got[n + at] : &green[at],
+                                      in_place ? &got[2 * n + at] : &blue[at]};
+          float* const out[3] = {&got[at], &got[n + at], &got[2 * n + at]};
+          grade_planes_at(level, g, in, out, len);
+        };
+        size_t at = 0;
+        for (size_t len = 0; len < 20; at += len, ++len) run(at, len);
+        run(at, n - at);
+        size_t d = 0;
+        while (d < got.size() && std::memcmp(&got[d], &want[d], sizeof(float)) == 0) ++d;
+        EXPECT_EQ(d, got.size()) << kernel_level_name(level) << (in_place ? " in place" : "") << ", member "
+                                 << d / n << " pixel " << d % n;
+      }
   }
 }
 

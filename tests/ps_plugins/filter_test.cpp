@@ -247,6 +247,7 @@ struct rows_case {
   int32_t selection_depth;  // 0: no selection
   int32_t width = 256;      // a width that is no multiple of 8 or 4 leaves every row a tail
   int32_t height = 0;       // 0: 64 rows at 8 bits, 129 at 16 (every level in the first channel)
+  bool alpha = false;       // a transparency channel too, which comes back as it was
 };
 void PrintTo(const rows_case& c, std::ostream* os) { *os << c.name; }
 
@@ -264,12 +265,17 @@ TEST_P(rows, EveryLevelComesOutAsThePixelByPixelPassGaveIt) {
   const int32_t white = k.depth == 16 ? 32768 : 255, w = k.width, h = k.height ? k.height : k.depth == 16 ? 129 : 64;
   ASSERT_GT(w * h, white);
   ps_document original = ps_document::make(w, h, k.depth);
+  if (k.alpha) {
+    original.channels.emplace_back(size_t(w * h));
+    original.channel_types = {1, 2, 3, 4};
+  }
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const auto i = uint32_t(y * w + x);
       original.at(0, x, y) = uint16_t(i % uint32_t(white + 1));
       original.at(1, x, y) = uint16_t((i * 40503u + 11u) % uint32_t(white + 1));
       original.at(2, x, y) = uint16_t((i * 9973u + 5u) % uint32_t(white + 1));
+      if (k.alpha) original.at(3, x, y) = uint16_t((i * 52711u + 3u) % uint32_t(white + 1));
     }
   const int32_t selection_white = k.selection_depth == 16 ? 32768 : 255;
   if (k.selection_depth) {
@@ -312,6 +318,7 @@ TEST_P(rows, EveryLevelComesOutAsThePixelByPixelPassGaveIt) {
         if (host.document.channels[size_t(c)][at] != write(out[c], k.depth)) ++differing;
     }
   EXPECT_EQ(differing, 0u);
+  if (k.alpha) EXPECT_TRUE(host.document.channels[3] == original.channels[3]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, rows,
@@ -320,7 +327,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, rows,
                                            rows_case{"sixteen_bit_selected", 16, 16},
                                            rows_case{"eight_bit_odd_width_selected", 8, 8, 61, 9},
                                            rows_case{"sixteen_bit_odd_width", 16, 0, 251, 131},
-                                           rows_case{"sixteen_bit_odd_width_selected", 16, 8, 251, 131}),
+                                           rows_case{"sixteen_bit_odd_width_selected", 16, 8, 251, 131},
+                                           // Rows longer than one run of the pass, the last run short.
+                                           rows_case{"sixteen_bit_wide_alpha_selected", 16, 16, 1001, 33, true},
+                                           rows_case{"eight_bit_wide_alpha", 8, 0, 700, 3, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -63,6 +63,17 @@ TEST(ps_pixels, EverySampleReadsAsTheScalarTwinAtEveryLevel) {
           ps_gather_row(lanes, length, got.data(), level);
           EXPECT_TRUE(same_bits(want, got)) << "depth " << depth << " count " << length << " level " << int(level);
         }
+        // Member rows hold the same values at every level.
+        for (ps_pixel_level level : {ps_pixel_level::scalar, ps_pixel_level::sse2, ps_pixel_level::avx2}) {
+          std::vector<float> rows(4 * length, -3.0f);
+          float* const members[4] = {rows.data(), rows.data() + length, rows.data() + 2 * length,
+                                     rows.data() + 3 * length};
+          ps_gather_members(lanes, length, members, level);
+          std::vector<float4> back(length);
+          for (size_t x = 0; x < length; ++x) back[x] = {members[0][x], members[1][x], members[2][x], members[3][x]};
+          EXPECT_TRUE(same_bits(want, back)) << "members, depth " << depth << " count " << length << " level "
+                                             << int(level);
+        }
       }
     }
   }
@@ -99,23 +110,34 @@ std::vector<float> test_values() {
   return v;
 }
 
+// Four member rows of n values each, as one block.
+struct member_rows {
+  std::vector<float> values;
+  const float* rows[4];
+  explicit member_rows(size_t n) : values(4 * n) {
+    for (size_t k = 0; k < 4; ++k) rows[k] = values.data() + k * n;
+  }
+  float& at(size_t k, size_t x) { return values[k * (values.size() / 4) + x]; }
+};
+
 TEST(ps_pixels, BlendsAndSamplesAreTheScalarTwinsAtEveryLevel) {
   const std::vector<float> values = test_values();
   const size_t n = values.size();
-  std::vector<float4> in(n), graded(n);
+  member_rows in(n), graded(n);
   std::vector<float> weights(n);
   for (size_t i = 0; i < n; ++i) {
     // Each member draws from another place in the list, so every value meets many others.
     const auto at = [&](size_t k) { return values[(i * k + k * 1013) % n]; };
-    in[i] = {at(1), values[i], at(3), at(5)};
-    graded[i] = {at(7), at(11), values[i], at(13)};
+    const float4 p{at(1), values[i], at(3), at(5)}, q{at(7), at(11), values[i], at(13)};
+    in.at(0, i) = p.a, in.at(1, i) = p.r, in.at(2, i) = p.g, in.at(3, i) = p.b;
+    graded.at(0, i) = q.a, graded.at(1, i) = q.r, graded.at(2, i) = q.g, graded.at(3, i) = q.b;
     weights[i] = i % 5 == 0 ? 0.0f : i % 5 == 1 ? 1.0f : float(i % 1009) / 1008.0f;
   }
   for (int32_t depth : {8, 16}) {
     const size_t bytes = size_t(depth / 8);
     for (size_t count : {n, n - 1, n - 3, n - 5}) {
       for (int mode = 0; mode < 3; ++mode) {  // blended by weights, by 1, or the input itself
-        const float4* g = mode == 2 ? nullptr : graded.data();
+        const float* const* g = mode == 2 ? nullptr : graded.rows;
         const float* w = mode == 0 ? weights.data() : nullptr;
         std::vector<uint8_t> want(4 * count * bytes), got(4 * count * bytes);
         const auto planes_of = [&](std::vector<uint8_t>& out) {
@@ -125,7 +147,7 @@ TEST(ps_pixels, BlendsAndSamplesAreTheScalarTwinsAtEveryLevel) {
         const auto run = [&](std::vector<uint8_t>& out, ps_pixel_level level) {
           const std::array<uint8_t*, 4> p = planes_of(out);
           uint8_t* const planes[4] = {p[0], p[1], p[2], p[3]};
-          ps_blend_store_row(in.data(), g, w, count, depth, planes, level);
+          ps_blend_store_row(in.rows, g, w, count, depth, planes, level);
         };
         run(want, ps_pixel_level::scalar);
         for (ps_pixel_level level : vector_levels) {
@@ -141,11 +163,12 @@ TEST(ps_pixels, BlendsAndSamplesAreTheScalarTwinsAtEveryLevel) {
 
 // A member without a plane is neither blended nor stored.
 TEST(ps_pixels, OnlyMembersWithAPlaneAreStored) {
-  std::vector<float4> in(13, float4{0.25f, 0.5f, 0.75f, 1.0f});
+  member_rows in(13);
+  for (size_t x = 0; x < 13; ++x) in.at(0, x) = 0.25f, in.at(1, x) = 0.5f, in.at(2, x) = 0.75f, in.at(3, x) = 1.0f;
   for (ps_pixel_level level : {ps_pixel_level::scalar, ps_pixel_level::sse2, ps_pixel_level::avx2}) {
     std::vector<uint8_t> red(13, 7);
     uint8_t* const planes[4] = {nullptr, red.data(), nullptr, nullptr};
-    ps_blend_store_row(in.data(), nullptr, nullptr, 12, 8, planes, level);
+    ps_blend_store_row(in.rows, nullptr, nullptr, 12, 8, planes, level);
     EXPECT_EQ(red[0], 127);
     EXPECT_EQ(red[11], 127);
     EXPECT_EQ(red[12], 7);  // past the count

@@ -49,6 +49,12 @@ void grade_row(const lut_grid& lattice, const void* in, void* out, size_t count,
 using pixel_grader = void (*)(const lut_grid& lattice, const void* in, void* out, const row_formats& formats);
 pixel_grader pixel_grader_for(const row_formats& formats);
 
+// Rows held member by member, as the image editor keeps its channels: red, green and blue
+// values each in a row of floats of its own, read as they are (no clamp). The same bits for
+// those members as grade_row on the engine's float4 pixels; alpha takes no part in the lookup.
+// out may be the rows of in.
+void grade_planes(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count);
+
 enum class kernel_level : uint8_t { scalar, sse41, avx2 };
 // The best level this build and this CPU can run; grade_row uses it.
 kernel_level best_kernel_level();
@@ -57,6 +63,8 @@ const char* kernel_level_name(kernel_level level);
 // below it), for tests and benchmarks that compare the levels.
 void grade_row_at(kernel_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
                   const row_formats& formats);
+void grade_planes_at(kernel_level level, const lut_grid& lattice, const float* const (&in)[3],
+                     float* const (&out)[3], size_t count);
 
 // What a component that grades through a lattice answers to query_interface("lattice"):
 // the lattice of the frame that the last event_render_setup prepared.
