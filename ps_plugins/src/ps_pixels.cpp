@@ -224,10 +224,9 @@ LX_AVX2 inline void store16x8(uint8_t* plane, __m256 v) {
   __m256 s = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(327675.0f)), _mm256_set1_ps(5.0f)),
                            _mm256_set1_ps(0.1f));
   s = _mm256_min_ps(_mm256_max_ps(s, _mm256_setzero_ps()), _mm256_set1_ps(white_16));
+  // ceil(s - 0.5) in one rounding: the truncation and its correction of the narrower widths.
   const __m256 t = _mm256_sub_ps(s, _mm256_set1_ps(0.5f));
-  const __m256i whole = _mm256_cvttps_epi32(t);
-  const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(whole), t, _CMP_LT_OQ));
-  const __m256i code = _mm256_sub_epi32(whole, up);
+  const __m256i code = _mm256_cvttps_epi32(_mm256_round_ps(t, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(plane),
                    _mm_packus_epi32(_mm256_castsi256_si128(code), _mm256_extracti128_si256(code, 1)));
 }
