@@ -318,7 +318,9 @@ TEST_P(rows, EveryLevelComesOutAsThePixelByPixelPassGaveIt) {
         if (host.document.channels[size_t(c)][at] != write(out[c], k.depth)) ++differing;
     }
   EXPECT_EQ(differing, 0u);
-  if (k.alpha) EXPECT_TRUE(host.document.channels[3] == original.channels[3]);
+  if (k.alpha) {
+    EXPECT_TRUE(host.document.channels[3] == original.channels[3]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, rows,
