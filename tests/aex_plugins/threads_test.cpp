@@ -1,6 +1,7 @@
 // Render threads: instances, frames of one instance, an effect and its duplicate rendering at
 // once, and renders while the options dialog is open.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "fixture.h"
@@ -157,7 +158,10 @@ TEST_F(render_threads, renders_during_the_dialog_leave_its_edits_alone) {
   });
   report().give_view = 1;
   int32_t lost = 0;
-  for (int n = 0; n < 60; ++n) {
+  // At least 60 dialogs, and on until the render thread has rendered a few frames among them
+  // (a busy machine may not start it before 60 have gone by).
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (int n = 0; n < 60 || (rendered < 5 && std::chrono::steady_clock::now() < give_up); ++n) {
     inst->defs[1].u.fs_d.value = 0;
     ASSERT_EQ(user_changed(*inst, 1), PF_Err_NONE);
     ASSERT_EQ(sim->send(PF_Cmd_DO_DIALOG, inst.get()), PF_Err_NONE);  // the editor sets Amount 25
