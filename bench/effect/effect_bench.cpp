@@ -2,6 +2,8 @@
 // lattice rebuild at defaults and with every look active (the shipped tables, embedded).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -111,9 +113,54 @@ void BM_grade_pixel_uhd_8bit(benchmark::State& state) {
       double(width * height) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A smooth UHD frame (neighbouring pixels take neighbouring cells, as in a picture) through
+// the AVX2 row kernel in three formats: OpenFX float RGBA clamped, and the compositing host's
+// alpha-first 8-bit (truncated) and 16-bit (0..32768, rounded half up) codes. Side by side
+// they tell what the integer reads and writes cost over the float rows.
+void grade_frame_smooth(benchmark::State& state, sample_type type) {
+  const size_t width = 3840, height = size_t(state.range(0));
+  graded_component c(worst_case);
+  c.rebuild();
+  const size_t px = type == sample_type::u8 ? 4 : type == sample_type::u16 ? 8 : 16;
+  std::vector<uint8_t> frame(width * height * px), out(frame.size());
+  for (size_t y = 0; y < height; ++y)
+    for (size_t x = 0; x < width; ++x)
+      for (size_t k = 0; k < 4; ++k) {
+        const float v = std::fmod(0.00031f * float(x) + 0.00047f * float(y) + 0.29f * float(k), 1.0f);
+        uint8_t* p = &frame[(y * width + x) * px];
+        if (type == sample_type::u8) {
+          p[k] = uint8_t(v * 255.0f);
+        } else if (type == sample_type::u16) {
+          const auto code = uint16_t(v * 32768.0f);
+          std::memcpy(p + 2 * k, &code, 2);
+        } else {
+          std::memcpy(p + 4 * k, &v, 4);
+        }
+      }
+  const pixel_format f8{sample_type::u8, channel_order::argb, 1.0f / 255.0f, 0.0f, 255.0f, 0.0f, 255.0f};
+  const pixel_format f16{sample_type::u16, channel_order::argb, 1.0f / 32767.0f, 0.0f, 32767.0f, 0.5f, 32768.0f};
+  pixel_format f32;
+  f32.order = channel_order::rgba;
+  const row_formats f = type == sample_type::u8    ? row_formats{f8, f8, false}
+                        : type == sample_type::u16 ? row_formats{f16, f16, false}
+                                                   : row_formats{f32, f32, true};
+  const size_t row = width * px;
+  const lut_grid& lattice = c.component->master_lattice();
+  for (auto _ : state) {
+    for (size_t y = 0; y < height; ++y)
+      grade_row_at(kernel_level::avx2, lattice, frame.data() + y * row, out.data() + y * row, width, f);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      double(width * height) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_grade_row_uhd_scalar(benchmark::State& state) { grade_frame(state, kernel_level::scalar); }
 void BM_grade_row_uhd_sse41(benchmark::State& state) { grade_frame(state, kernel_level::sse41); }
 void BM_grade_row_uhd_avx2(benchmark::State& state) { grade_frame(state, kernel_level::avx2); }
+void BM_grade_row_smooth_avx2_f32(benchmark::State& state) { grade_frame_smooth(state, sample_type::f32); }
+void BM_grade_row_smooth_avx2_argb8(benchmark::State& state) { grade_frame_smooth(state, sample_type::u8); }
+void BM_grade_row_smooth_avx2_argb16(benchmark::State& state) { grade_frame_smooth(state, sample_type::u16); }
 
 void BM_rebuild_defaults(benchmark::State& state) {
   graded_component c({});
@@ -152,6 +199,9 @@ BENCHMARK(BM_grade_pixel_uhd_8bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_grade_row_uhd_scalar)->Arg(2160)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_grade_row_uhd_sse41)->Arg(2160)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_grade_row_uhd_avx2)->Arg(2160)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_smooth_avx2_f32)->Arg(2160)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_smooth_avx2_argb8)->Arg(2160)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grade_row_smooth_avx2_argb16)->Arg(2160)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_rebuild_defaults)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_rebuild_worst_case)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_rebuild_defaults_reference)->Unit(benchmark::kMicrosecond);

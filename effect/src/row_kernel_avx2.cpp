@@ -1,5 +1,6 @@
-// The AVX2 row kernel: eight pixels' corners found at once, then two neighbouring pixels
-// interpolated side by side in one register (pixel 2k in the low half, 2k + 1 in the high).
+// The AVX2 row kernel: eight pixels' corners found at once, then two pixels interpolated
+// side by side in one register (lanes k and k + 4 of the group; for float rows those are
+// pixels 2k and 2k + 1, for integer rows as their reads lay the lanes out).
 // Built with -mavx2 and without FMA: the same multiply and add as the scalar twin.
 #include <immintrin.h>
 
@@ -13,49 +14,59 @@ inline __m256 lerp8(__m256 lo, __m256 hi, __m256 t) {
   return _mm256_add_ps(lo, _mm256_mul_ps(_mm256_sub_ps(hi, lo), t));
 }
 
-// The eight lanes' weights along each axis (lane k of the low half is pixel 2k, of the
-// high half pixel 2k + 1).
+// The eight lanes' weights along each axis.
 struct weights8 {
   __m256 r, g, b;
 };
 
 // Each pixel's corner cells as byte offsets into the lattice: the low corner and the step
-// along red, green and blue (0 where that axis stays on its top node). Worked out on eight
-// lanes at once and read back one number per use, so the addresses cost no scalar
-// unpacking.
+// along red and green (0 where that axis stays on its top node). Blue's two corners are
+// neighbouring cells and are read as one pair; on blue's top node (top all ones) the pair
+// read is the cell below and the top cell. Worked out on eight lanes at once and read back
+// one number per use, so the addresses cost no scalar unpacking.
 struct corners8 {
   alignas(32) int32_t base[8];
   alignas(32) int32_t dr[8];
   alignas(32) int32_t dg[8];
-  alignas(32) int32_t db[8];
+  alignas(32) int32_t top[8];
 };
 
-inline __m256 cell_pair(const char* lo, const char* hi) {
-  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(reinterpret_cast<const float*>(lo))),
-                              _mm_load_ps(reinterpret_cast<const float*>(hi)), 1);
+// Lane I of v in every lane: one load, no shuffle.
+template <int I>
+inline __m256 lane_of(const __m256& v) {
+  return _mm256_broadcast_ss(reinterpret_cast<const float*>(&v) + I);
 }
 
-// The pixels of lanes I and I + 4, interpolated as interpolate1 does each of them; the
-// weights come from their lanes of w by one in-half broadcast.
+// The pixels of lanes I and I + 4, interpolated as interpolate1 does each of them. Each
+// pixel's register holds its low blue corner in the low half and its high one in the high
+// half, interpolated along red and then green; the two pixels' halves are then brought
+// together for blue. A pixel on blue's top node takes its top cell's result (the high half)
+// for both corners, as the scalar rule's hi = lo does. Half the loads of reading each cell
+// on its own, and no inserts.
 template <int I>
 inline __attribute__((always_inline)) __m256 interpolate2(const char* cells, const corners8& k, const weights8& w) {
   constexpr int J = I + 4;
   const char* a = cells + k.base[I];
   const char* b = cells + k.base[J];
-  const ptrdiff_t ar = k.dr[I], ag = k.dg[I], ab = k.db[I], br = k.dr[J], bg = k.dg[J], bb = k.db[J];
+  const ptrdiff_t ar = k.dr[I], ag = k.dg[I], br = k.dr[J], bg = k.dg[J];
+  const auto blue_pair = [](const char* p) { return _mm256_loadu_ps(reinterpret_cast<const float*>(p)); };
+  // {y0 | y1} of one pixel: x00, x10 then y0 in the low half, x01, x11 then y1 in the high.
+  const auto red_green = [&](const char* p, ptrdiff_t dr, ptrdiff_t dg, __m256 tr, __m256 tg) {
+    const __m256 x0 = lerp8(blue_pair(p), blue_pair(p + dr), tr);
+    const __m256 x1 = lerp8(blue_pair(p + dg), blue_pair(p + dr + dg), tr);
+    return lerp8(x0, x1, tg);
+  };
+  const __m256 ya = red_green(a, ar, ag, lane_of<I>(w.r), lane_of<I>(w.g));
+  const __m256 yb = red_green(b, br, bg, lane_of<J>(w.r), lane_of<J>(w.g));
   constexpr int lane = I * 0x55;
-  const __m256 tr = _mm256_shuffle_ps(w.r, w.r, lane), tg = _mm256_shuffle_ps(w.g, w.g, lane),
-               tb = _mm256_shuffle_ps(w.b, w.b, lane);
-  const __m256 x00 = lerp8(cell_pair(a, b), cell_pair(a + ar, b + br), tr);
-  const __m256 x10 = lerp8(cell_pair(a + ag, b + bg), cell_pair(a + ar + ag, b + br + bg), tr);
-  const __m256 x01 = lerp8(cell_pair(a + ab, b + bb), cell_pair(a + ar + ab, b + br + bb), tr);
-  const __m256 x11 =
-      lerp8(cell_pair(a + ag + ab, b + bg + bb), cell_pair(a + ar + ag + ab, b + br + bg + bb), tr);
-  return lerp8(lerp8(x00, x10, tg), lerp8(x01, x11, tg), tb);
+  const __m256 y1 = _mm256_permute2f128_ps(ya, yb, 0x31);
+  const __m256 top = _mm256_permute_ps(_mm256_load_ps(reinterpret_cast<const float*>(k.top)), lane);
+  const __m256 y0 = _mm256_blendv_ps(_mm256_permute2f128_ps(ya, yb, 0x20), y1, top);
+  return lerp8(y0, y1, _mm256_shuffle_ps(w.b, w.b, lane));
 }
 
 // The index rule of split_axes on eight lanes; lo * 289 + ... as bytes (16 per cell), and
-// the step to the next node (lo < 16) as that axis's stride or 0.
+// the step to the next node (lo < 16) as that axis's stride or 0; blue's top node marked.
 inline weights8 find_corners8(__m256 r, __m256 g, __m256 b, corners8& k) {
   const __m256 sixteen = _mm256_set1_ps(16.0f);
   const __m256i top = _mm256_set1_epi32(16);
@@ -70,16 +81,18 @@ inline weights8 find_corners8(__m256 r, __m256 g, __m256 b, corners8& k) {
   w.r = axis(r, lr);
   w.g = axis(g, lg);
   w.b = axis(b, lb);
+  const __m256i on_top = _mm256_cmpeq_epi32(lb, top);
+  // On the top node the pair read starts one cell lower (on_top is -1 there).
   const __m256i base = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(lr, _mm256_set1_epi32(289 * 16)),
                                                          _mm256_mullo_epi32(lg, _mm256_set1_epi32(17 * 16))),
-                                        _mm256_slli_epi32(lb, 4));
+                                        _mm256_slli_epi32(_mm256_add_epi32(lb, on_top), 4));
   const auto stride = [&](__m256i lo, int bytes) {
-    return _mm256_and_si256(_mm256_cmpgt_epi32(top, lo), _mm256_set1_epi32(bytes));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi32(lo, top), _mm256_set1_epi32(bytes));
   };
   _mm256_store_si256(reinterpret_cast<__m256i*>(k.base), base);
   _mm256_store_si256(reinterpret_cast<__m256i*>(k.dr), stride(lr, 289 * 16));
   _mm256_store_si256(reinterpret_cast<__m256i*>(k.dg), stride(lg, 17 * 16));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(k.db), stride(lb, 16));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(k.top), on_top);
   return w;
 }
 
@@ -199,6 +212,144 @@ size_t groups8(const char* cells, const unsigned char* src, unsigned char* dst, 
   return i;
 }
 
+// Integer rows of one depth in and out, eight pixels read with one or two loads and written
+// with one or two stores. The lanes of a group are not the float path's: 8-bit codes sit
+// in lane order, pixel k in lane k, split by shifts and masks; 16-bit codes are split with
+// one shuffle per pair of samples, which leaves pixels 0, 1, 4, 5 in the low half and 2, 3,
+// 6, 7 in the high. Either way the pairs that interpolate2 makes (lanes I and I + 4) pack
+// straight back into the host's order. Alpha is written from the input's codes worked out
+// on all eight lanes at once and laid into its sample afterwards, which is what the float
+// path's blend gives: the same read, clamp, scale and clamp, on the same value.
+struct codes8_state {
+  corners8 k;
+  weights8 w;
+  __m256i alpha;  // the output's alpha codes, one 32-bit lane per pixel in the group's lane order
+};
+
+inline __m256 code_values(__m256i codes, const simd_format& f) {
+  const __m256 c = _mm256_cvtepi32_ps(codes);
+  __m256 v = f.divide ? _mm256_div_ps(c, _mm256_set1_ps(f.read_divisor_s))
+                      : _mm256_mul_ps(c, _mm256_set1_ps(f.read_scale_s));
+  if (f.clamp) v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+  return v;
+}
+
+// write_two's scale, bias and clamp, then truncation, on eight lanes. A bias of 0 (either
+// sign) is not added: x + 0 differs from x only for x = -0, which writes 0 either way, and
+// NaN stays NaN and writes 0.
+template <bool Bias>
+inline __m256i value_codes(__m256 v, const simd_format& f) {
+  __m256 s = _mm256_mul_ps(v, _mm256_set1_ps(f.write_scale_s));
+  if constexpr (Bias) s = _mm256_add_ps(s, _mm256_set1_ps(f.write_bias_s));
+  s = _mm256_min_ps(_mm256_max_ps(s, _mm256_setzero_ps()), _mm256_set1_ps(f.write_max_s));
+  return _mm256_cvttps_epi32(s);
+}
+
+// The same codes for lanes that are packed afterwards, without the max: the pack's
+// saturation does its work. Below 0 truncation gives 0 or a negative number, and NaN (kept
+// by minps, which answers its second operand) the integer indefinite, a negative number too;
+// each packs to 0, as max's 0 does. Above, min holds the code at write_max as before.
+template <bool Bias>
+inline __m256i packed_codes(__m256 v, const simd_format& f) {
+  __m256 s = _mm256_mul_ps(v, _mm256_set1_ps(f.write_scale_s));
+  if constexpr (Bias) s = _mm256_add_ps(s, _mm256_set1_ps(f.write_bias_s));
+  return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_set1_ps(f.write_max_s), s));
+}
+
+template <sample_type T, bool Argb, bool Bias>
+inline __attribute__((always_inline)) void prepare_codes8(const unsigned char* src, codes8_state& g,
+                                                          const simd_format& f) {
+  __m256i s0, s1, s2, s3;  // samples 0..3 of the eight pixels, as codes
+  if constexpr (T == sample_type::u8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    s0 = _mm256_and_si256(v, byte);
+    s1 = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
+    s2 = _mm256_and_si256(_mm256_srli_epi32(v, 16), byte);
+    s3 = _mm256_srli_epi32(v, 24);
+  } else {
+    const __m256 p0 = _mm256_loadu_ps(reinterpret_cast<const float*>(src));
+    const __m256 p1 = _mm256_loadu_ps(reinterpret_cast<const float*>(src + 32));
+    // Samples 0 and 1 of each pixel in one 32-bit lane, and samples 2 and 3 in another.
+    const __m256i lo = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256i hi = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m256i word = _mm256_set1_epi32(0xffff);
+    s0 = _mm256_and_si256(lo, word);
+    s1 = _mm256_srli_epi32(lo, 16);
+    s2 = _mm256_and_si256(hi, word);
+    s3 = _mm256_srli_epi32(hi, 16);
+  }
+  const __m256 c0 = code_values(s0, f), c1 = code_values(s1, f), c2 = code_values(s2, f), c3 = code_values(s3, f);
+  if constexpr (Argb) {
+    g.w = find_corners8(c1, c2, c3, g.k);
+    g.alpha = value_codes<Bias>(c0, f);
+  } else {
+    g.w = find_corners8(c0, c1, c2, g.k);
+    g.alpha = value_codes<Bias>(c3, f);
+  }
+}
+
+template <sample_type T, bool Argb, bool Bias>
+inline __attribute__((always_inline)) void finish_codes8(const char* cells, const codes8_state& g,
+                                                         unsigned char* dst, const simd_format& f) {
+  // Pair I holds the pixels of lanes I and I + 4, its samples in the lattice's order
+  // (alpha, red, green, blue); alpha is replaced below.
+  const __m256i i0 = packed_codes<Bias>(interpolate2<0>(cells, g.k, g.w), f);
+  const __m256i i1 = packed_codes<Bias>(interpolate2<1>(cells, g.k, g.w), f);
+  const __m256i i2 = packed_codes<Bias>(interpolate2<2>(cells, g.k, g.w), f);
+  const __m256i i3 = packed_codes<Bias>(interpolate2<3>(cells, g.k, g.w), f);
+  // The packs saturate each lane into its own sample: 16-bit pixels 0, 1 | 2, 3 and 4, 5 | 6,
+  // 7; packed once more, 8-bit pixels 0..3 | 4..7.
+  const __m256i w01 = _mm256_packus_epi32(i0, i1), w23 = _mm256_packus_epi32(i2, i3);
+  if constexpr (T == sample_type::u8) {
+    const __m256i px = _mm256_packus_epi16(w01, w23);
+    const __m256i out = Argb ? _mm256_or_si256(_mm256_andnot_si256(_mm256_set1_epi32(0xff), px), g.alpha)
+                             : _mm256_or_si256(_mm256_srli_epi32(px, 8), _mm256_slli_epi32(g.alpha, 24));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
+  } else {
+    // Alpha codes of pixels 0..3 and 4..7, each in the low 16 bits of its pixel's 64 bits.
+    const __m256i a01 = _mm256_unpacklo_epi32(g.alpha, _mm256_setzero_si256());
+    const __m256i a23 = _mm256_unpackhi_epi32(g.alpha, _mm256_setzero_si256());
+    const auto merge = [](__m256i px, __m256i a) {
+      return Argb ? _mm256_or_si256(_mm256_andnot_si256(_mm256_set1_epi64x(0xffff), px), a)
+                  : _mm256_or_si256(_mm256_srli_epi64(px, 16), _mm256_slli_epi64(a, 48));
+    };
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), merge(w01, a01));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), merge(w23, a23));
+  }
+}
+
+inline const codes8_state& stored(const codes8_state* ring, int slot) {
+  const codes8_state* g = ring + slot;
+  asm("" : "+r"(g) : "m"(ring[0]), "m"(ring[1]));
+  return *g;
+}
+
+// groups8's order of reads and writes, so rows in place stay right.
+template <sample_type T, bool Argb, bool Bias>
+size_t codes_groups8(const char* cells, const unsigned char* src, unsigned char* dst, size_t count,
+                     const simd_format& f) {
+  if (count < 8) return 0;
+  codes8_state ring[2];
+  int slot = 0;
+  prepare_codes8<T, Argb, Bias>(src, ring[0], f);
+  size_t i = 8;
+  for (; i + 8 <= count; i += 8, src += 8 * pixel_size<T>, dst += 8 * pixel_size<T>) {
+    prepare_codes8<T, Argb, Bias>(src + 8 * pixel_size<T>, ring[slot ^ 1], f);
+    finish_codes8<T, Argb, Bias>(cells, stored(ring, slot), dst, f);
+    slot ^= 1;
+  }
+  finish_codes8<T, Argb, Bias>(cells, stored(ring, slot), dst, f);
+  return i;
+}
+
+// Whether alpha's codes can be laid into the packed pixels as they are: when no code can
+// pass the sample's top, the packs' saturation leaves every code unchanged.
+template <sample_type T>
+bool codes_fit(const simd_format& f) {
+  return f.write_max_s <= (T == sample_type::u8 ? 255.0f : 65535.0f);
+}
+
 // The last pixels of a row, four lanes at a time.
 template <sample_type In, sample_type Out, bool Argb>
 void tail(const float4* cells, const unsigned char* src, unsigned char* dst, int n, const simd_format& f) {
@@ -218,7 +369,19 @@ void run(const lut_grid& lattice, const unsigned char* src, unsigned char* dst, 
   const simd_format f(rf);
   const float4* cells = lattice.data();
   const char* cell_bytes = reinterpret_cast<const char*>(cells);
-  size_t i = groups8<In, Out, Argb>(cell_bytes, src, dst, count, f);
+  size_t i;
+  if constexpr (In == Out && In != sample_type::f32) {
+    // Integer rows take the code path, unless a write_max beyond the sample's range would
+    // let alpha's code spill into its neighbours there.
+    if (!codes_fit<In>(f))
+      i = groups8<In, Out, Argb>(cell_bytes, src, dst, count, f);
+    else if (f.write_bias_s == 0.0f)
+      i = codes_groups8<In, Argb, false>(cell_bytes, src, dst, count, f);
+    else
+      i = codes_groups8<In, Argb, true>(cell_bytes, src, dst, count, f);
+  } else {
+    i = groups8<In, Out, Argb>(cell_bytes, src, dst, count, f);
+  }
   src += i * pixel_size<In>;
   dst += i * pixel_size<Out>;
   for (; i < count; i += 4, src += 4 * pixel_size<In>, dst += 4 * pixel_size<Out>)

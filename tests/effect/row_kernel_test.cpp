@@ -63,6 +63,16 @@ const pixel_format ofx_16 =
 const pixel_format argb_8 = integer_format(sample_type::u8, channel_order::argb, 0.0f, 255.0f, 255.0f, 0.5f, 255.0f);
 const pixel_format argb_16 =
     integer_format(sample_type::u16, channel_order::argb, 0.0f, 32768.0f, 32768.0f, 0.0f, 32768.0f);
+// The compositing-host adapter's own: scaled reads, 8-bit truncated, 16-bit rounded half up.
+const pixel_format aex_8 =
+    integer_format(sample_type::u8, channel_order::argb, 1.0f / 255.0f, 0.0f, 255.0f, 0.0f, 255.0f);
+const pixel_format aex_16 =
+    integer_format(sample_type::u16, channel_order::argb, 1.0f / 32767.0f, 0.0f, 32767.0f, 0.5f, 32768.0f);
+// Red first and truncated: the same order as OpenFX with no bias to add.
+const pixel_format rgba_8_truncated =
+    integer_format(sample_type::u8, channel_order::rgba, 1.0f / 255.0f, 0.0f, 255.0f, 0.0f, 255.0f);
+const pixel_format rgba_16_truncated =
+    integer_format(sample_type::u16, channel_order::rgba, 0.0f, 65535.0f, 65535.0f, 0.0f, 65535.0f);
 
 const std::vector<layout_case>& layouts() {
   static const std::vector<layout_case> list = {
@@ -75,6 +85,10 @@ const std::vector<layout_case>& layouts() {
       {"rgba_u16_to_u8", {ofx_16, ofx_8, true}},
       {"argb_u8_divided", {argb_8, argb_8, false}},
       {"argb_u16_truncated", {argb_16, argb_16, false}},
+      {"argb_u8_scaled_truncated", {aex_8, aex_8, false}},
+      {"argb_u16_scaled_rounded", {aex_16, aex_16, false}},
+      {"rgba_u8_truncated", {rgba_8_truncated, rgba_8_truncated, false}},
+      {"rgba_u16_truncated", {rgba_16_truncated, rgba_16_truncated, false}},
   };
   return list;
 }
@@ -302,6 +316,33 @@ TEST(row_kernel, member_rows_match_the_per_pixel_lookup) {
                                  << d / n << " pixel " << d % n;
       }
   }
+}
+
+// Integer writes of values no lattice should hold: NaN, infinities, -0, huge and tiny
+// values and values a hair either side of a code's edge, in every corner of the cells that
+// the codes reach. Each writes the code the per-pixel lookup writes.
+TEST(row_kernel, integer_writes_of_extreme_lattice_values_match_the_per_pixel_lookup) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  std::vector<float> extremes{nan, -nan, inf, -inf, -0.0f, 0.0f, 1e30f, -1e30f, 1.0f, 2.0f, -1.0f,
+                              std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min()};
+  for (int c = 0; c <= 255; c += 17)
+    for (float v : {float(c) / 255.0f, float(c) / 32767.0f * 128.0f, float(c) / 65535.0f * 256.0f}) {
+      extremes.push_back(std::nextafter(v, 2.0f));
+      extremes.push_back(std::nextafter(v, -1.0f));
+    }
+  lut_grid g = scrambled_grid(21, true);
+  std::mt19937 rng(22);
+  for (size_t i = 0; i < lattice_cells; ++i)
+    if (rng() % 3 == 0) {
+      const auto pick = [&] { return extremes[rng() % extremes.size()]; };
+      g[i] = {pick(), pick(), pick(), pick()};
+    }
+  std::vector<uint16_t> samples(size_t(1) << 18);
+  for (uint16_t& s : samples) s = uint16_t(rng());
+  std::vector<unsigned char> in = as_bytes(samples);
+  for (const layout_case& c : layouts())
+    if (c.formats.out.type != sample_type::f32 && c.formats.in.type != sample_type::f32)
+      expect_same_as_per_pixel(g, in, c.formats, c.name);
 }
 
 // The engine's own float4 without clamping is exactly lookup_trilinear, and in place works.
