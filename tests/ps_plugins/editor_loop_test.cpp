@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "editor/toolbar.h"
 #include "editor/velvane_ui.h"
@@ -17,6 +18,7 @@
 #include "native/window_layer.h"
 #include "ps_editor.h"
 #include "ps_host_interface.h"
+#include "ps_pixels.h"
 
 extern "C" void PluginMain(int16_t selector, void* record, intptr_t* data, int16_t* result);
 
@@ -85,11 +87,15 @@ class fake_component : public ccomponent_v1 {
       rendered_output = e.payload_b.lock();
     }
   }
-  void transform_color(int32_t, int32_t, const float4& in, float4& out) override { out = in; }
+  void transform_color(int32_t x, int32_t y, const float4& in, float4& out) override {
+    out = in;
+    if (by_place) out.r = float((3 * x + 7 * y) % 251) / 255.0f;
+  }
 
   std::shared_ptr<fake_view> view;
   int cancel_at = -1;
   bool view_opens = true;
+  bool by_place = false;  // red graded from the pixel's column and row alone
   int setups = 0;
   std::shared_ptr<void> rendered_input, rendered_output;  // what the last pass showed the editor
 };
@@ -190,6 +196,41 @@ TEST_F(editor_loop, AFullSizePassMakesImagesOnlyForAnOpenEditor) {
         EXPECT_EQ(reinterpret_cast<const float4*>(out->row(y))[x].r, p.r);  // the stand-in grades as identity
       }
   }
+}
+
+// A component without a lattice grades a full-size pass pixel by pixel through
+// transform_color, each pixel at its own column and row, also past the first run of a row.
+std::vector<uint8_t> written_red;
+TEST_F(editor_loop, AFullSizePassWithoutALatticeGradesEachPixelAtItsPlace) {
+  constexpr int32_t w = 300, h = 2;
+  channel.bounds = {0, 0, h, w};
+  document.bounds = {0, 0, h, w};
+  ports.read_pixels_from_level = [](ps::channel_port, int32_t, ps::rect32*, const ps::pixel_memory_desc* m) {
+    auto* row = static_cast<uint8_t*>(m->data);
+    for (int32_t y = 0; y < h; ++y, row += m->row_bits / 8)
+      for (int32_t x = 0; x < w; ++x) row[x] = uint8_t(x + y);
+    return ps::sp_err(0);
+  };
+  ports.write_pixels_to_base_level = [](ps::channel_port, ps::rect32*, const ps::pixel_memory_desc* m) {
+    written_red.clear();
+    const auto* row = static_cast<const uint8_t*>(m->data);
+    for (int32_t y = 0; y < h; ++y, row += m->row_bits / 8) written_red.insert(written_red.end(), row, row + w);
+    return ps::sp_err(0);
+  };
+  component->by_place = true;
+  result = 0;
+  ASSERT_TRUE(host->read_input(globals, false));
+  host->request_redraw();
+  host->render(globals, false);
+  ASSERT_TRUE(host->write_output(globals));
+  ASSERT_EQ(written_red.size(), size_t(w * h));
+  size_t wrong = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const float in = ps_sample_value(uint32_t(x + y) % 256, 8), graded = float((3 * x + 7 * y) % 251) / 255.0f;
+      wrong += written_red[size_t(y * w + x)] != ps_value_sample((graded - in) + in, 8);
+    }
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(editor_loop, CancelRaisesTheFlagTheStartTurnsIntoUserCancelled) {
