@@ -167,8 +167,9 @@ inline __attribute__((always_inline)) void prepare8(const unsigned char* src, gr
 
 // A group read back through a pointer the compiler cannot trace: plain loads, not
 // registers carried (and spilled) from one iteration to the next.
-inline const group8_state& stored(const group8_state* ring, int slot) {
-  const group8_state* g = ring + slot;
+template <typename State>
+inline const State& stored(const State* ring, int slot) {
+  const State* g = ring + slot;
   asm("" : "+r"(g) : "m"(ring[0]), "m"(ring[1]));
   return *g;
 }
@@ -319,12 +320,6 @@ inline __attribute__((always_inline)) void finish_codes8(const char* cells, cons
   }
 }
 
-inline const codes8_state& stored(const codes8_state* ring, int slot) {
-  const codes8_state* g = ring + slot;
-  asm("" : "+r"(g) : "m"(ring[0]), "m"(ring[1]));
-  return *g;
-}
-
 // groups8's order of reads and writes, so rows in place stay right.
 template <sample_type T, bool Argb, bool Bias>
 size_t codes_groups8(const char* cells, const unsigned char* src, unsigned char* dst, size_t count,
@@ -400,12 +395,6 @@ inline __attribute__((always_inline)) void prepare_planes8(const float* const (&
   s.w = find_corners8(_mm256_loadu_ps(in[0] + i), _mm256_loadu_ps(in[1] + i), _mm256_loadu_ps(in[2] + i), s.k);
 }
 
-inline const planes8_state& stored(const planes8_state* ring, int slot) {
-  const planes8_state* s = ring + slot;
-  asm("" : "+r"(s) : "m"(ring[0]), "m"(ring[1]));
-  return *s;
-}
-
 inline __attribute__((always_inline)) void finish_planes8(const char* cells, const planes8_state& s,
                                                           float* const (&out)[3], size_t i) {
   const __m256 v0 = interpolate2<0>(cells, s.k, s.w), v1 = interpolate2<1>(cells, s.k, s.w);
@@ -429,11 +418,7 @@ void grade_row_avx2(const lut_grid& lattice, const void* in, void* out, size_t c
   run_any(lattice, in, out, count, formats);
 }
 
-}  // namespace lx1::detail
-
-namespace lx1::detail {
-
-// Groups of eight, one ahead as in groups8; a group is read before the one before it is
+// Member rows in groups of eight, one ahead as in groups8; a group is read before the one before it is
 // written, so member rows in place stay right.
 void grade_planes_avx2(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count) {
   const char* cells = reinterpret_cast<const char*>(lattice.data());

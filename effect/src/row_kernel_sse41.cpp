@@ -45,10 +45,6 @@ void grade_row_sse41(const lut_grid& lattice, const void* in, void* out, size_t 
   run_any(lattice, in, out, count, formats);
 }
 
-}  // namespace lx1::detail
-
-namespace lx1::detail {
-
 // Four pixels at a time: corners straight from the member rows, each pixel interpolated on its
 // four lanes, the results turned back into member rows.
 void grade_planes_sse41(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count) {

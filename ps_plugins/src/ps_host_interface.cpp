@@ -603,8 +603,8 @@ const float* ps_host_interface::full_weights_row(uint64_t y) {
   return row_weights_.data();
 }
 
-void ps_host_interface::full_lane_sources(uint64_t y, const float* weights, ps_lane_sources& lanes) const {
-  const size_t row_offset = size_t(y) * size_t(full_.width) * sample_bytes(full_.depth);
+void ps_host_interface::full_lane_sources(uint64_t y, size_t x, const float* weights, ps_lane_sources& lanes) const {
+  const size_t offset = (size_t(y) * size_t(full_.width) + x) * sample_bytes(full_.depth);
   for (size_t k = 0; k < 4; ++k) {
     ps_lane_source& l = lanes[k];
     switch (full_.lanes[k]) {
@@ -616,12 +616,12 @@ void ps_host_interface::full_lane_sources(uint64_t y, const float* weights, ps_l
         break;
       case lane_kind::weights:
         l.kind = ps_lane_source::weight_row;
-        l.weights = weights;
+        l.weights = weights + x;
         break;
       case lane_kind::channel:
         l.kind = ps_lane_source::sample_row;
         l.depth = full_.depth;
-        l.samples = channels_[full_.lane_channel[k]].data() + row_offset;
+        l.samples = channels_[full_.lane_channel[k]].data() + offset;
         break;
     }
   }
@@ -639,7 +639,7 @@ bool ps_host_interface::make_images_from_samples(plugin_globals& g) {
   for (uint64_t y = 0; y < h; ++y) {
     const float* weights = full_weights_row(y);
     ps_lane_sources lanes;
-    full_lane_sources(y, weights, lanes);
+    full_lane_sources(y, 0, weights, lanes);
     ps_gather_row(lanes, size_t(w), pixel_row(*input, y));
     if (!mask) continue;
     float4* m = pixel_row(*mask, y);
@@ -675,21 +675,13 @@ void ps_host_interface::render_full(icomponent_v1& c, plugin_globals& g, bool pr
   const float* const graded_values[4] = {lattice ? in[0] : graded[0], graded[1], graded[2], graded[3]};
   for (uint64_t y = 0; y < height; ++y) {
     const float* weights = full_weights_row(y);
-    ps_lane_sources sources;
-    full_lane_sources(y, weights, sources);
-    uint8_t* row_planes[4] = {};
-    for (size_t k = 0; k < 4; ++k)
-      if (storable && full_.lane_written[k]) row_planes[k] = graded_[k].data() + size_t(y) * row_bytes;
     for (size_t x0 = 0; x0 < w; x0 += full_run_pixels) {
       const size_t n = std::min(full_run_pixels, w - x0);
       ps_lane_sources lanes;
+      full_lane_sources(y, x0, weights, lanes);
       uint8_t* planes[4] = {};
-      for (size_t k = 0; k < 4; ++k) {
-        lanes[k] = sources[k];
-        if (lanes[k].kind == ps_lane_source::sample_row) lanes[k].samples += x0 * bytes;
-        if (lanes[k].kind == ps_lane_source::weight_row) lanes[k].weights += x0;
-        if (row_planes[k]) planes[k] = row_planes[k] + x0 * bytes;
-      }
+      for (size_t k = 0; k < 4; ++k)
+        if (storable && full_.lane_written[k]) planes[k] = graded_[k].data() + size_t(y) * row_bytes + x0 * bytes;
       const float* run_weights = weights ? weights + x0 : nullptr;
       ps_gather_members(lanes, n, in);
       if (bypassed) {

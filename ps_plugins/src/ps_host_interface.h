@@ -82,9 +82,10 @@ class ps_host_interface : public chost_v1 {
   void render_full(icomponent_v1& c, plugin_globals& g, bool preview);
   // The full-size read as the working images, for an open editor.
   bool make_images_from_samples(plugin_globals& g);
-  // Row y's weights and member sources of the full-size read.
+  // Row y's weights and, from column x on, member sources of the full-size read (weights is
+  // the row's).
   const float* full_weights_row(uint64_t y);
-  void full_lane_sources(uint64_t y, const float* weights, ps_lane_sources& lanes) const;
+  void full_lane_sources(uint64_t y, size_t x, const float* weights, ps_lane_sources& lanes) const;
 
   std::shared_ptr<image> input_;
   std::shared_ptr<image> output_;
@@ -93,7 +94,7 @@ class ps_host_interface : public chost_v1 {
   std::vector<kept_buffer> channels_;  // the target channels' samples, in list order
   kept_buffer selection_;              // the selection's samples
   std::array<kept_buffer, 4> graded_;  // the graded samples by member (alpha, red, green, blue)
-  std::vector<float> run_members_;  // a run's member rows in a full-size pass, read and graded
+  std::vector<float> run_members_;     // a run's member rows in a full-size pass, read and graded
   std::vector<float> row_weights_;
   std::array<float4, 18 * 18 * 18> colour_grid_{};
   uint16_t colour_space_ = 0;  // RGB

@@ -231,12 +231,12 @@ LX_AVX2 inline void store16x8(uint8_t* plane, __m256 v) {
                    _mm_packus_epi32(_mm256_castsi256_si128(code), _mm256_extracti128_si256(code, 1)));
 }
 
-// One member's row: its pointers and constants held in registers through the loop.
+// One member's row of whole groups of eight (count a multiple of 8): its pointers and
+// constants held in registers through the loop.
 template <int32_t Depth, bool Graded, bool Weighted>
-LX_AVX2 size_t blend_member_avx2(const float* in, const float* graded, const float* weights, size_t count,
-                                 uint8_t* plane) {
-  size_t x = 0;
-  for (; x + 8 <= count; x += 8) {
+LX_AVX2 void blend_member_avx2(const float* in, const float* graded, const float* weights, size_t count,
+                               uint8_t* plane) {
+  for (size_t x = 0; x < count; x += 8) {
     __m256 v = _mm256_loadu_ps(in + x);
     if constexpr (Graded) {
       const __m256 d = _mm256_sub_ps(_mm256_loadu_ps(graded + x), v);
@@ -247,12 +247,11 @@ LX_AVX2 size_t blend_member_avx2(const float* in, const float* graded, const flo
     else
       store16x8(plane + 2 * x, v);
   }
-  return x;
 }
 
 template <int32_t Depth>
-LX_AVX2 size_t blend_member_avx2_at(const float* in, const float* graded, const float* weights, size_t count,
-                                    uint8_t* plane) {
+LX_AVX2 void blend_member_avx2_at(const float* in, const float* graded, const float* weights, size_t count,
+                                  uint8_t* plane) {
   if (!graded) return blend_member_avx2<Depth, false, false>(in, graded, weights, count, plane);
   if (!weights) return blend_member_avx2<Depth, true, false>(in, graded, weights, count, plane);
   return blend_member_avx2<Depth, true, true>(in, graded, weights, count, plane);
@@ -261,14 +260,16 @@ LX_AVX2 size_t blend_member_avx2_at(const float* in, const float* graded, const 
 LX_AVX2 void blend_store_avx2(const float* const (&in)[4], const float* const* graded, const float* weights,
                               size_t count, int32_t depth, uint8_t* const (&planes)[4]) {
   if (depth != 8 && depth != 16) return;
-  size_t x = 0;
+  const size_t whole = count / 8 * 8;
   for (int k = 0; k < 4; ++k) {
     if (!planes[k]) continue;
     const float* g = graded ? graded[k] : nullptr;
-    x = depth == 8 ? blend_member_avx2_at<8>(in[k], g, weights, count, planes[k])
-                   : blend_member_avx2_at<16>(in[k], g, weights, count, planes[k]);
+    if (depth == 8)
+      blend_member_avx2_at<8>(in[k], g, weights, whole, planes[k]);
+    else
+      blend_member_avx2_at<16>(in[k], g, weights, whole, planes[k]);
   }
-  if (x < count) blend_store_sse2_from(in, graded, weights, x, count, depth, planes);
+  if (whole < count) blend_store_sse2_from(in, graded, weights, whole, count, depth, planes);
 }
 
 bool have_avx2() {
