@@ -28,6 +28,21 @@ struct lut_export_dialog : toolbar_test {
     click(toolbar->getLutExportButton());
     tick();
   }
+  // The user's keys, posted to a dialog's window.
+  static void type(kit::CFrame* f, const std::string& text) {
+    native::window_event e;
+    e.type = native::window_event::kind::key_down;
+    for (char c : text) {
+      e.character = static_cast<unsigned char>(c);
+      native::headless::post_event(f->getPlatformHandle(), e);
+    }
+  }
+  static void key(kit::CFrame* f, native::key k) {
+    native::window_event e;
+    e.type = native::window_event::kind::key_down;
+    e.virtual_key = k;
+    native::headless::post_event(f->getPlatformHandle(), e);
+  }
 };
 
 TEST_F(lut_export_dialog, the_file_the_desktop_chooser_names_is_written) {
@@ -63,16 +78,10 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
                mine.selectedBackgroundColor == editors.selectedBackgroundColor && mine.textColor == editors.textColor &&
                mine.font && editors.font && mine.font->getSize() == editors.font->getSize();
     }
-    native::window_event e;
-    e.type = native::window_event::kind::key_down;
     if (turn == 0) {
-      for (char c : std::string("look.3dl")) {
-        e.character = static_cast<unsigned char>(c);
-        native::headless::post_event(f->getPlatformHandle(), e);
-      }
+      type(f, "look.3dl");
     } else if (turn == 1) {
-      e.virtual_key = native::key::enter;
-      native::headless::post_event(f->getPlatformHandle(), e);
+      key(f, native::key::enter);
     } else if (turn > 50) {
       native::headless::post_close(f->getPlatformHandle());  // never hang
     }
@@ -118,29 +127,19 @@ TEST_F(lut_export_dialog, the_kit_dialog_and_its_question_speak_the_editors_lang
       seen.question = shown.text;
       seen.answers = shown.labels;
       question_caption = native::get_window_layer().title(f->getPlatformHandle());
-      native::window_event e;
-      e.type = native::window_event::kind::key_down;
-      e.virtual_key = native::key::escape;  // keep the file
-      native::headless::post_event(f->getPlatformHandle(), e);
+      key(f, native::key::escape);  // keep the file
     });
     int turn = 0;
     kit::setSaveDialogTurnHook([&](kit::CFrame* f) {
-      native::window_event e;
-      e.type = native::window_event::kind::key_down;
       if (turn == 0) {
         seen.title = native::get_window_layer().title(f->getPlatformHandle());
         for (const auto& v : f->getChildren())
           if (auto* b = dynamic_cast<kit::CTextButton*>(v.get())) seen.buttons.push_back(b->getTitle());
-        for (char c : std::string("lut1.cube")) {
-          e.character = static_cast<unsigned char>(c);
-          native::headless::post_event(f->getPlatformHandle(), e);
-        }
+        type(f, "lut1.cube");
       } else if (turn == 1) {
-        e.virtual_key = native::key::enter;  // asks about the existing file
-        native::headless::post_event(f->getPlatformHandle(), e);
+        key(f, native::key::enter);  // asks about the existing file
       } else if (turn == 2) {
-        e.virtual_key = native::key::escape;
-        native::headless::post_event(f->getPlatformHandle(), e);
+        key(f, native::key::escape);
       } else if (turn > 50) {
         native::headless::post_close(f->getPlatformHandle());  // never hang
       }
