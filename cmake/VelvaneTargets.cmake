@@ -8,9 +8,23 @@ function(velvane_test name)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  velvane_link_gtest(${name} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+endfunction()
+
+# velvane_link_gtest(<target> <GoogleTest libraries...>)
+# Links GoogleTest after every library of the program: through an interface target, whose
+# links the link line names after the program's own libraries and theirs. Named before one of
+# our archives, GoogleTest's need for a template copy could be met by any object of that
+# archive that holds one, and that object's other references (such as the deliverable's
+# identity) may be ones the program cannot meet.
+function(velvane_link_gtest target)
+  find_package(GTest REQUIRED)
+  add_library(${target}_gtest INTERFACE)
+  target_link_libraries(${target}_gtest INTERFACE ${ARGN})
+  target_link_libraries(${target} PRIVATE ${target}_gtest)
 endfunction()
 
 # velvane_bench(<name> SOURCES <files...> LIBS <libs...>)

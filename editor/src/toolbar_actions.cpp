@@ -182,6 +182,14 @@ void CLXPluginToolbar::exportLut(icomponent_v1& component) {
       kit::owned(kit::CNewFileSelector::create(editorFrame, kit::CNewFileSelector::kSelectSaveFile));
   selector->setAllowMultiFileSelection(false);
   selector->setTitle(utils.localize(language, "{en:Export LUT}{de:LUT exportieren}"));
+  // The kit's own dialog speaks the editor's language too.
+  kit::file_selector_texts words;
+  words.save = utils.localize(language, "{en:Save}{de:Speichern}");
+  words.cancel = utils.localize(language, cancel_label);
+  words.replace = utils.localize(language, "{en:Replace}{de:Ersetzen}");
+  words.replace_question =
+      utils.localize(language, "{en:\"{0}\" exists already. Replace it?}{de:\"{0}\" existiert bereits. Ersetzen?}");
+  selector->setDialogTexts(words);
   const kit::CFileExtension cube("Cube LUT", "cube");
   selector->addFileExtension(cube);
   selector->addFileExtension(kit::CFileExtension("3DL LUT", "3dl"));

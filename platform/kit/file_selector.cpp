@@ -20,6 +20,13 @@ file_selector_provider& installed() {
 
 }  // namespace
 
+std::string file_selector_texts::replaceQuestion(const std::string& name) const {
+  std::string text = replace_question;
+  const std::size_t at = text.find("{0}");
+  if (at != std::string::npos) text.replace(at, 3, name);
+  return text;
+}
+
 file_selector_provider setFileSelectorProvider(file_selector_provider provider) {
   std::lock_guard<std::mutex> lock(provider_mutex());
   return std::exchange(installed(), std::move(provider));

@@ -32,6 +32,18 @@ class CFileExtension {
   std::string extension_;
 };
 
+// The words of a dialog the kit draws itself. The kit speaks no language of its own: the
+// caller gives them in the user's, and these English ones stand only where it gives none.
+struct file_selector_texts {
+  std::string save = "Save";
+  std::string cancel = "Cancel";
+  std::string replace = "Replace";
+  std::string replace_question = "\"{0}\" exists already. Replace it?";  // {0}: the file's name
+
+  // replace_question with name in place of its first "{0}".
+  std::string replaceQuestion(const std::string& name) const;
+};
+
 // What a provider is asked and answers.
 struct file_selector_request {
   enum class style { select_file, select_save_file, select_directory };
@@ -46,6 +58,7 @@ struct file_selector_request {
   // The look of the selector frame's menus, for a dialog the kit draws itself; null when
   // the selector has no frame with a menu theme.
   std::shared_ptr<const GenericOptionMenuTheme> menu_theme;
+  file_selector_texts texts;
 };
 
 struct file_selector_answer {
@@ -74,6 +87,7 @@ class CNewFileSelector : public CBaseObject {
   void setAllowMultiFileSelection(bool state) { request_.multiple = state; }
   void setInitialDirectory(const std::string& path) { request_.initial_directory = path; }
   void setDefaultSaveName(const std::string& name) { request_.default_save_name = name; }
+  void setDialogTexts(const file_selector_texts& texts) { request_.texts = texts; }
 
   // Asks the provider and waits; true when files were chosen.
   bool runModal();

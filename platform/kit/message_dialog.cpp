@@ -41,6 +41,7 @@ class dialog_text : public CView {
     }
     setDirty(false);
   }
+  const std::vector<std::string>& lines() const { return lines_; }
 
  private:
   std::vector<std::string> lines_;
@@ -64,6 +65,7 @@ class dialog_button : public CControl {
     c->drawString(label_, getViewSize(), kCenterText, true);
     setDirty(false);
   }
+  const std::string& label() const { return label_; }
   CMouseEventResult onMouseDown(CPoint&, const CButtonState& buttons) override {
     if (!buttons.isLeftButton()) return kMouseEventNotHandled;
     beginEdit();
@@ -228,6 +230,17 @@ DialogAnswer runMessageDialog(void* parent, const std::string& caption, const st
   layer.destroy(handle);
   if (closed && state.answer == DialogAnswer::kNotShown) return two ? DialogAnswer::kSecond : DialogAnswer::kFirst;
   return state.answer;
+}
+
+message_dialog_texts messageDialogTexts(CFrame* frame) {
+  message_dialog_texts shown;
+  if (!frame) return shown;
+  for (const auto& v : frame->getChildren()) {
+    if (const auto* t = dynamic_cast<const dialog_text*>(v.get()))
+      for (const std::string& line : t->lines()) shown.text += (shown.text.empty() ? "" : " ") + line;
+    if (const auto* b = dynamic_cast<const dialog_button*>(v.get())) shown.labels.push_back(b->label());
+  }
+  return shown;
 }
 
 void runModalDialogLoop(void* window, CFrame* frame, const std::function<bool()>& done,

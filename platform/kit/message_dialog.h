@@ -4,6 +4,7 @@
 // (the only one when there is one); closing the window counts as the second.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lx1::kit {
 
@@ -19,6 +20,14 @@ DialogAnswer runMessageDialog(void* parent, const std::string& caption, const st
 // Called with the box's frame on every turn of its loop (tests click through it); empty
 // restores the default of none.
 void setMessageDialogTurnHook(std::function<void(CFrame*)> hook);
+
+// What the box on frame shows (tests read it from the turn hook): its text, the wrapped
+// lines joined by spaces, and its button labels in order.
+struct message_dialog_texts {
+  std::string text;
+  std::vector<std::string> labels;
+};
+message_dialog_texts messageDialogTexts(CFrame* frame);
 
 // The modal loop of the kit's dialogs: input to the thread's other windows is dropped while
 // the dialog's window is live and `done` answers false; `turn` (when set) runs once a pass.

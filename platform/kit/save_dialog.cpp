@@ -142,8 +142,8 @@ class save_dialog_state : public IControlListener, public IKeyboardHook {
     if (std::filesystem::exists(path, ec)) {
       // Replacing a file loses it: the user confirms, as the desktop choosers ask too.
       const DialogAnswer replace =
-          runMessageDialog(window_, request_.title.empty() ? std::string("Save") : request_.title,
-                           "\"" + name + "\" exists already. Replace it?", "Replace", "Cancel");
+          runMessageDialog(window_, request_.title.empty() ? request_.texts.save : request_.title,
+                           request_.texts.replaceQuestion(name), request_.texts.replace, request_.texts.cancel);
       native::get_window_layer().set_modal(window_);  // the box ended the dialog's modality
       if (replace != DialogAnswer::kFirst) return;
     }
@@ -275,7 +275,7 @@ file_selector_answer runSaveDialog(void* parent, const file_selector_request& re
   native::create_spec spec;
   spec.width = static_cast<int32_t>(dialog_width);
   spec.height = static_cast<int32_t>(dialog_height);
-  spec.title = request.title.empty() ? std::string("Save") : request.title;
+  spec.title = request.title.empty() ? request.texts.save : request.title;
   spec.owner = parent;
   native::handle handle = layer.create(spec);
   if (!handle) return {};
@@ -326,11 +326,11 @@ file_selector_answer runSaveDialog(void* parent, const file_selector_request& re
     state.refresh();
 
     double left = dialog_width - margin - 2 * button_width - 10;
-    auto save =
-        makeOwned<CTextButton>(CRect(left, top, left + button_width, top + row_height), &state, tag_save, "Save");
+    auto save = makeOwned<CTextButton>(CRect(left, top, left + button_width, top + row_height), &state, tag_save,
+                                       request.texts.save);
     left += button_width + 10;
-    auto cancel =
-        makeOwned<CTextButton>(CRect(left, top, left + button_width, top + row_height), &state, tag_cancel, "Cancel");
+    auto cancel = makeOwned<CTextButton>(CRect(left, top, left + button_width, top + row_height), &state, tag_cancel,
+                                         request.texts.cancel);
     frame->addView(save);
     frame->addView(cancel);
 

@@ -21,7 +21,8 @@ file_selector_answer runDesktopSaveChooser(const file_selector_request& request,
 // folders first (a click opens one, ".." goes up), then the files of the chosen type (a
 // click takes the name). Save with no file name does nothing; saving over an existing file
 // asks first (a message box with Replace and Cancel); Escape, Cancel or closing the window
-// cancels. The type menu has the look of the requesting frame's menus.
+// cancels. Its words are the request's texts. The type menu has the look of the requesting
+// frame's menus.
 file_selector_answer runSaveDialog(void* parent, const file_selector_request& request);
 
 // The dialog's list of a folder's entries.

@@ -3,13 +3,6 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
-#include <string>
-
-#ifdef LX_HAVE_X11
-#include <X11/Xlib.h>
-#endif
 
 namespace lx1::native {
 namespace {
@@ -19,49 +12,16 @@ std::atomic<monitor_lookup>& lookup_slot() {
   return slot;
 }
 
-#ifdef LX_HAVE_X11
-// One connection for the whole process, opened at the first question and kept: a connection
-// per question costs a round trip each time, and an X server that resets when its last
-// client leaves would meet the next question in the middle of its reset. It is reopened only
-// when DISPLAY names another server. Questions are answered under the lock.
-class shared_display {
- public:
-  static shared_display& instance() {
-    static auto* one = new shared_display;  // never destroyed: no teardown order at exit
-    return *one;
-  }
-
-  template <class Answer>
-  auto ask(Answer&& answer) {
-    std::lock_guard lock(mutex_);
-    return answer(current());
-  }
-
- private:
-  Display* current() {
-    const char* env = std::getenv("DISPLAY");
-    const std::string wanted = env ? env : "";
-    if (display_ && wanted == name_) return display_;
-    if (display_) XCloseDisplay(display_);
-    display_ = nullptr;
-    name_ = wanted;
-    if (wanted.empty()) return nullptr;
-    static std::once_flag threads_once;
-    std::call_once(threads_once, [] { XInitThreads(); });
-    display_ = XOpenDisplay(wanted.c_str());
-    if (!display_) name_.clear();  // an unreachable server is tried again at the next question
-    return display_;
-  }
-
-  std::mutex mutex_;
-  Display* display_ = nullptr;
-  std::string name_;
-};
-#endif
+std::atomic<const screen_source*>& source_slot() {
+  static std::atomic<const screen_source*> slot{nullptr};
+  return slot;
+}
 
 }  // namespace
 
 monitor_lookup set_monitor_lookup(monitor_lookup lookup) { return lookup_slot().exchange(lookup); }
+
+const screen_source* set_screen_source(const screen_source* source) { return source_slot().exchange(source); }
 
 screen_size screen_size_for(void* window) {
   if (window) {
@@ -70,14 +30,10 @@ screen_size screen_size_for(void* window) {
       if (lookup(window, w, h) && w > 0 && h > 0) return {w, h};
     }
   }
-#ifdef LX_HAVE_X11
-  const screen_size size = shared_display::instance().ask([](Display* d) -> screen_size {
-    if (!d) return {};
-    const int screen = DefaultScreen(d);
-    return {DisplayWidth(d, screen), DisplayHeight(d, screen)};
-  });
-  if (size.width > 0 && size.height > 0) return size;
-#endif
+  if (const screen_source* source = source_slot().load()) {
+    const screen_size size = source->primary_size();
+    if (size.width > 0 && size.height > 0) return size;
+  }
   return headless_screen;
 }
 
@@ -103,28 +59,8 @@ double dpi_from_x_resources(std::string_view resources) {
 
 bool screen_dpi(double& horizontal, double& vertical) {
   horizontal = vertical = 0;
-#ifdef LX_HAVE_X11
-  return shared_display::instance().ask([&](Display* d) {
-    if (!d) return false;
-    if (const char* resources = XResourceManagerString(d)) {
-      const double dpi = dpi_from_x_resources(resources);
-      if (dpi > 0) {
-        horizontal = vertical = dpi;
-        return true;
-      }
-    }
-    const int screen = DefaultScreen(d);
-    const int w_mm = DisplayWidthMM(d, screen), h_mm = DisplayHeightMM(d, screen);
-    if (w_mm <= 0 || h_mm <= 0) return false;
-    // The size is given in whole millimetres; densities are whole numbers, so round to one
-    // (a 120 dpi screen 1280 pixels wide reports 270 mm, which would read as 120.4).
-    horizontal = std::round(DisplayWidth(d, screen) * 25.4 / w_mm);
-    vertical = std::round(DisplayHeight(d, screen) * 25.4 / h_mm);
-    return std::isfinite(horizontal) && std::isfinite(vertical) && horizontal > 0 && vertical > 0;
-  });
-#else
-  return false;
-#endif
+  const screen_source* source = source_slot().load();
+  return source && source->dpi(horizontal, vertical);
 }
 
 }  // namespace lx1::native

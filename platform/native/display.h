@@ -1,6 +1,9 @@
 #pragma once
 // The screen: its size and its pixel density. Without a display (no DISPLAY, or it cannot
-// be opened) the screen is a headless one of 1920 x 1080 pixels with an unknown density.
+// be opened) the screen is a headless one of 1920 x 1080 pixels with an unknown density. The
+// display itself is read by the window layers' part of the platform (display_x11.cpp), so a
+// program without windows, such as the engine's tests, sees the headless screen and needs
+// no X11.
 #include <cstdint>
 #include <string_view>
 
@@ -19,6 +22,16 @@ using monitor_lookup = bool (*)(void* window, int32_t& width, int32_t& height);
 
 // Installs the lookup (nullptr removes it); returns the previous one.
 monitor_lookup set_monitor_lookup(monitor_lookup lookup);
+
+// Where the primary screen is read. Every program that links the window layers has the
+// X11 one in place before main; without one the screen is the headless one.
+struct screen_source {
+  screen_size (*primary_size)();  // {0, 0} when it cannot tell
+  bool (*dpi)(double& horizontal, double& vertical);
+};
+
+// Puts source in place (nullptr removes it); returns the previous one.
+const screen_source* set_screen_source(const screen_source* source);
 
 // The size of the monitor that shows most of window when the lookup can tell, otherwise
 // the size of the primary screen (the headless one without a display).

@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "kit/frame.h"
+#include "kit/message_dialog.h"
 #include "kit/save_dialog.h"
+#include "kit/text_button.h"
 #include "native/window_layer.h"
 #include "toolbar_fixture.h"
 
@@ -19,11 +21,27 @@ struct lut_export_dialog : toolbar_test {
   }
   void TearDown() override {
     kit::setSaveDialogTurnHook(nullptr);
+    kit::setMessageDialogTurnHook(nullptr);
     toolbar_test::TearDown();
   }
   void export_lut() {
     click(toolbar->getLutExportButton());
     tick();
+  }
+  // The user's keys, posted to a dialog's window.
+  static void type(kit::CFrame* f, const std::string& text) {
+    native::window_event e;
+    e.type = native::window_event::kind::key_down;
+    for (char c : text) {
+      e.character = static_cast<unsigned char>(c);
+      native::headless::post_event(f->getPlatformHandle(), e);
+    }
+  }
+  static void key(kit::CFrame* f, native::key k) {
+    native::window_event e;
+    e.type = native::window_event::kind::key_down;
+    e.virtual_key = k;
+    native::headless::post_event(f->getPlatformHandle(), e);
   }
 };
 
@@ -60,16 +78,10 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
                mine.selectedBackgroundColor == editors.selectedBackgroundColor && mine.textColor == editors.textColor &&
                mine.font && editors.font && mine.font->getSize() == editors.font->getSize();
     }
-    native::window_event e;
-    e.type = native::window_event::kind::key_down;
     if (turn == 0) {
-      for (char c : std::string("look.3dl")) {
-        e.character = static_cast<unsigned char>(c);
-        native::headless::post_event(f->getPlatformHandle(), e);
-      }
+      type(f, "look.3dl");
     } else if (turn == 1) {
-      e.virtual_key = native::key::enter;
-      native::headless::post_event(f->getPlatformHandle(), e);
+      key(f, native::key::enter);
     } else if (turn > 50) {
       native::headless::post_close(f->getPlatformHandle());  // never hang
     }
@@ -83,6 +95,67 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(dialog_owner, frame->getPlatformHandle());  // the dialog belongs to the editor's window
   EXPECT_TRUE(themed);
+}
+
+TEST_F(lut_export_dialog, the_kit_dialog_and_its_question_speak_the_editors_language) {
+  struct words {
+    std::string title;
+    std::vector<std::string> buttons;
+    std::string question;
+    std::vector<std::string> answers;
+  };
+  const struct {
+    int32_t language;
+    words expected;
+  } rows[] = {
+      {0, {"Export LUT", {"Save", "Cancel"}, "\"lut1.cube\" exists already. Replace it?", {"Replace", "Cancel"}}},
+      {1,
+       {"LUT exportieren",
+        {"Speichern", "Abbrechen"},
+        "\"lut1.cube\" existiert bereits. Ersetzen?",
+        {"Ersetzen", "Abbrechen"}}},
+  };
+  for (const auto& row : rows) {
+    temp_folder bin, home;
+    env_var path("PATH", bin.str());  // no desktop chooser: the kit's dialog
+    env_var home_var("HOME", home.str());
+    std::ofstream(home.path / "lut1.cube") << "keep";
+    words seen;
+    std::string question_caption;
+    kit::setMessageDialogTurnHook([&](kit::CFrame* f) {
+      const kit::message_dialog_texts shown = kit::messageDialogTexts(f);
+      seen.question = shown.text;
+      seen.answers = shown.labels;
+      question_caption = native::get_window_layer().title(f->getPlatformHandle());
+      key(f, native::key::escape);  // keep the file
+    });
+    int turn = 0;
+    kit::setSaveDialogTurnHook([&](kit::CFrame* f) {
+      if (turn == 0) {
+        seen.title = native::get_window_layer().title(f->getPlatformHandle());
+        for (const auto& v : f->getChildren())
+          if (auto* b = dynamic_cast<kit::CTextButton*>(v.get())) seen.buttons.push_back(b->getTitle());
+        type(f, "lut1.cube");
+      } else if (turn == 1) {
+        key(f, native::key::enter);  // asks about the existing file
+      } else if (turn == 2) {
+        key(f, native::key::escape);
+      } else if (turn > 50) {
+        native::headless::post_close(f->getPlatformHandle());  // never hang
+      }
+      ++turn;
+    });
+    open(row.language);
+    export_lut();
+    close();
+    kit::setMessageDialogTurnHook(nullptr);
+    EXPECT_EQ(seen.title, row.expected.title) << row.language;
+    EXPECT_EQ(seen.buttons, row.expected.buttons) << row.language;
+    EXPECT_EQ(seen.question, row.expected.question) << row.language;
+    EXPECT_EQ(seen.answers, row.expected.answers) << row.language;
+    EXPECT_EQ(question_caption, row.expected.title) << row.language;
+    EXPECT_EQ(read_text(home.path / "lut1.cube"), "keep") << row.language;
+  }
 }
 
 }  // namespace
