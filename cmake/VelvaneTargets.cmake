@@ -1,5 +1,9 @@
 include_guard(GLOBAL)
 
+# The newest C library symbol version a deliverable may ask for: what the toolchain's thread
+# functions need, so the deliverables load on distributions with older C libraries.
+set(VELVANE_GLIBC_CEILING 2.34)
+
 # velvane_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
 # One GoogleTest executable; every test case becomes its own ctest entry.
 # Label "threads" marks tests that the ThreadSanitizer build runs.
@@ -63,8 +67,12 @@ function(velvane_deliverable target)
     # aborts it). The sanitizer builds keep the shared runtime: their allocator must see
     # every new and delete, and they are only ever loaded by the tests.
     target_link_options(${target} PRIVATE -static-libstdc++ -Wl,--no-undefined)
+    # The runtime's random source calls a C library function of glibc 2.36; ours stands in.
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/compat/random_source.cpp)
+    target_link_options(${target} PRIVATE -Wl,--wrap=arc4random)
     add_test(NAME ${target}_linkage
-             COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinkage.cmake)
+             COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -DGLIBC_CEILING=${VELVANE_GLIBC_CEILING}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinkage.cmake)
   endif()
 endfunction()
 
