@@ -430,14 +430,18 @@ OfxStatus ofx_render(OfxImageEffectHandle handle, OfxPropertySetHandle in_args) 
     }
     if (instance.data->open_gui_requested.exchange(false)) {
       const std::vector<uint8_t> state_before = component->save_state();
+      const ofx_session_values values_before = read_session_values(handle, component, time);
       ofx_run_editor(have_source ? source_image.get() : nullptr, output_image.get(), component);
       // The host may have destroyed the instance while the editor was open: its parameters
       // are then no longer there to write to.
       if (ofx_registry().find(data)) {
-        write_changed_params(handle, component, time);
         // A session that changed nothing (no display, no view, or nothing edited) writes
         // nothing: the host would mark the project changed for it.
-        if (component->save_state() != state_before) write_state_param(handle, component);
+        const bool edited = component->save_state() != state_before;
+        // The user may have changed values in the host meanwhile; the frame shows them.
+        take_up_host_edits(handle, component, time, values_before);
+        write_changed_params(handle, component, time);
+        if (edited) write_state_param(handle, component);
       } else {
         log("The instance was destroyed while its editor was open; its values are not written back");
       }
