@@ -76,6 +76,16 @@ bool pixel_as_graded(const image_buffer& src, const image_buffer& out, icomponen
   return std::memcmp(want, out.at(x, y), size_t(4 * bytes)) == 0;
 }
 
+// The pixels of the rectangle that fail the check; first names the first of them.
+template <class Check>
+long count_wrong(const OfxRectI& r, Check ok, std::string& first) {
+  long wrong = 0;
+  for (int y = r.y1; y < r.y2; ++y)
+    for (int x = r.x1; x < r.x2; ++x)
+      if (!ok(x, y) && wrong++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+  return wrong;
+}
+
 struct rows_case {
   const char* name;
   const char* source_depth;
@@ -115,12 +125,9 @@ TEST_P(OfxRenderRows, LargeWindowsAreGradedBitForBitAsPixelByPixel) {
   auto probe = make_probe(host);
   ASSERT_TRUE(probe);
   copy_values(*e, *probe);
-  long differing = 0;
   std::string first;
-  for (int y = bounds.y1; y < bounds.y2; ++y)
-    for (int x = bounds.x1; x < bounds.x2; ++x)
-      if (!pixel_as_graded(*src, *out, *probe, x, y, k.premultiplied) && differing++ == 0)
-        first = std::to_string(x) + "," + std::to_string(y);
+  const long differing =
+      count_wrong(bounds, [&](int x, int y) { return pixel_as_graded(*src, *out, *probe, x, y, k.premultiplied); }, first);
   EXPECT_EQ(differing, 0) << "first at " << first;
   EXPECT_TRUE(src->canaries_intact());
   EXPECT_TRUE(out->canaries_intact());
@@ -169,20 +176,20 @@ TEST_F(OfxRenderBands, ThreadedWindowEndsAtItsLastRowAndReadsOnlyTheSource) {
   auto probe = make_probe(host);
   ASSERT_TRUE(probe);
   copy_values(*e, *probe);
-  long differing = 0;
+  const auto all_are = [&](int x, int y, float v) {
+    for (int c = 0; c < 4; ++c)
+      if (out->get(x, y, c) != v) return false;
+    return true;
+  };
   std::string first;
-  for (int y = out_bounds.y1; y < out_bounds.y2; ++y)
-    for (int x = out_bounds.x1; x < out_bounds.x2; ++x) {
-      bool as_wanted = true;
-      if (y >= window.y2) {
-        for (int c = 0; c < 4; ++c) as_wanted = as_wanted && out->get(x, y, c) == marker;
-      } else if (y < src_bounds.y1 || y >= src_bounds.y2) {
-        for (int c = 0; c < 4; ++c) as_wanted = as_wanted && out->get(x, y, c) == 0.0f;
-      } else {
-        as_wanted = pixel_as_graded(*src, *out, *probe, x, y, false);
-      }
-      if (!as_wanted && differing++ == 0) first = std::to_string(x) + "," + std::to_string(y);
-    }
+  const long differing = count_wrong(
+      out_bounds,
+      [&](int x, int y) {
+        if (y >= window.y2) return all_are(x, y, marker);
+        if (y < src_bounds.y1 || y >= src_bounds.y2) return all_are(x, y, 0.0f);
+        return pixel_as_graded(*src, *out, *probe, x, y, false);
+      },
+      first);
   EXPECT_EQ(differing, 0) << "first at " << first;
   EXPECT_TRUE(src->canaries_intact());
   EXPECT_TRUE(out->canaries_intact());

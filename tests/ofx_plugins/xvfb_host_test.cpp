@@ -3,6 +3,7 @@
 // Its own connection and its own error handler must be as if the plug-in had never been
 // there, and the plug-in's connections must go with the module.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -136,6 +137,11 @@ session_result load_and_run_editor(Display* own) {
 
 class XvfbHost : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    // A GUI host draws with these itself, so they stay loaded when the bundle goes; their
+    // process-wide caches are theirs, not the plug-in's.
+    for (const char* library : {"libfontconfig.so.1", "libcairo.so.2"}) dlopen(library, RTLD_NOW | RTLD_GLOBAL);
+  }
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under with_xvfb)";
     own = XOpenDisplay(nullptr);
