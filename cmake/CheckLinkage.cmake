@@ -2,8 +2,9 @@
 # on the short list below (the C library's parts, the system's unwinder libgcc_s, and X11,
 # cairo and fontconfig for the editor), asks for no C++ runtime symbol versions (libstdc++
 # is linked in), no C library symbol version newer than the ceiling, and binds its own
-# symbols to itself.
-#   -DBINARY=<shared object> -DGLIBC_CEILING=<version, e.g. 2.34>
+# symbols to itself. With EDITOR_LIBRARIES off, X11, cairo and fontconfig are not allowed
+# either (the deliverable loads them when the editor first needs them).
+#   -DBINARY=<shared object> -DGLIBC_CEILING=<version, e.g. 2.34> [-DEDITOR_LIBRARIES=OFF]
 if(NOT GLIBC_CEILING)
   message(FATAL_ERROR "GLIBC_CEILING is not given")
 endif()
@@ -11,7 +12,10 @@ execute_process(COMMAND readelf -d -W ${BINARY} OUTPUT_VARIABLE dynamic RESULT_V
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "readelf failed on ${BINARY}")
 endif()
-set(allowed "^(libc|libm|libdl|libpthread|librt)\\.so\\.[0-9]+$|^ld-linux-x86-64\\.so\\.2$|^libgcc_s\\.so\\.1$|^libX11\\.so\\.6$|^libcairo\\.so\\.2$|^libfontconfig\\.so\\.1$")
+set(allowed "^(libc|libm|libdl|libpthread|librt)\\.so\\.[0-9]+$|^ld-linux-x86-64\\.so\\.2$|^libgcc_s\\.so\\.1$")
+if(NOT DEFINED EDITOR_LIBRARIES OR EDITOR_LIBRARIES)
+  string(APPEND allowed "|^libX11\\.so\\.6$|^libcairo\\.so\\.2$|^libfontconfig\\.so\\.1$")
+endif()
 string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" needed "${dynamic}")
 set(refused "")
 foreach(entry ${needed})
