@@ -1,13 +1,21 @@
 # Fails unless BINARY loads on any Linux host with a C library: it needs only the libraries
 # on the short list below (the C library's parts, the system's unwinder libgcc_s, and X11,
 # cairo and fontconfig for the editor), asks for no C++ runtime symbol versions (libstdc++
-# is linked in), and binds its own symbols to itself.
-#   -DBINARY=<shared object>
+# is linked in), no C library symbol version newer than the ceiling, and binds its own
+# symbols to itself. With EDITOR_LIBRARIES off, X11, cairo and fontconfig are not allowed
+# either (the deliverable loads them when the editor first needs them).
+#   -DBINARY=<shared object> -DGLIBC_CEILING=<version, e.g. 2.34> [-DEDITOR_LIBRARIES=OFF]
+if(NOT GLIBC_CEILING)
+  message(FATAL_ERROR "GLIBC_CEILING is not given")
+endif()
 execute_process(COMMAND readelf -d -W ${BINARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "readelf failed on ${BINARY}")
 endif()
-set(allowed "^(libc|libm|libdl|libpthread|librt)\\.so\\.[0-9]+$|^ld-linux-x86-64\\.so\\.2$|^libgcc_s\\.so\\.1$|^libX11\\.so\\.6$|^libcairo\\.so\\.2$|^libfontconfig\\.so\\.1$")
+set(allowed "^(libc|libm|libdl|libpthread|librt)\\.so\\.[0-9]+$|^ld-linux-x86-64\\.so\\.2$|^libgcc_s\\.so\\.1$")
+if(NOT DEFINED EDITOR_LIBRARIES OR EDITOR_LIBRARIES)
+  string(APPEND allowed "|^libX11\\.so\\.6$|^libcairo\\.so\\.2$|^libfontconfig\\.so\\.1$")
+endif()
 string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" needed "${dynamic}")
 set(refused "")
 foreach(entry ${needed})
@@ -31,4 +39,20 @@ string(REGEX MATCHALL "(GLIBCXX|CXXABI)_[0-9.]+" versions "${symbols}")
 if(versions)
   list(REMOVE_DUPLICATES versions)
   message(FATAL_ERROR "${BINARY} asks the host for C++ runtime versions: ${versions}")
+endif()
+string(REGEX MATCHALL "GLIBC_[0-9]+(\\.[0-9]+)+" glibc "${symbols}")
+list(REMOVE_DUPLICATES glibc)
+set(too_new "")
+foreach(version ${glibc})
+  string(REPLACE "GLIBC_" "" number "${version}")
+  if(number VERSION_GREATER GLIBC_CEILING)
+    string(REGEX MATCHALL "[^\n]*${version}[^\n]*" users "${symbols}")
+    foreach(line ${users})
+      string(REGEX REPLACE ".* " "" name "${line}")
+      list(APPEND too_new "${name}@${version}")
+    endforeach()
+  endif()
+endforeach()
+if(too_new)
+  message(FATAL_ERROR "${BINARY} needs C library versions newer than ${GLIBC_CEILING}: ${too_new}")
 endif()

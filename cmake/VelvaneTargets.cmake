@@ -1,5 +1,9 @@
 include_guard(GLOBAL)
 
+# The newest C library symbol version a deliverable may ask for: what the toolchain's thread
+# functions need, so the deliverables load on distributions with older C libraries.
+set(VELVANE_GLIBC_CEILING 2.34)
+
 # velvane_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
 # One GoogleTest executable; every test case becomes its own ctest entry.
 # Label "threads" marks tests that the ThreadSanitizer build runs.
@@ -43,10 +47,12 @@ function(velvane_identity target suffix)
 endfunction()
 
 # velvane_deliverable(<target> OUTPUT <path relative to the build dir> SUFFIX <bundle suffix>
-#                     EXPORTS <symbols...> SOURCES <files...> LIBS <libs...>)
-# A host plug-in: a shared library exporting only the named entry points.
+#                     EXPORTS <symbols...> SOURCES <files...> LIBS <libs...> [LAZY_EDITOR_LIBRARIES])
+# A host plug-in: a shared library exporting only the named entry points. With
+# LAZY_EDITOR_LIBRARIES it loads Xlib, cairo and fontconfig at their first use, so it loads
+# where they are missing (a render node).
 function(velvane_deliverable target)
-  cmake_parse_arguments(D "" "OUTPUT;SUFFIX" "EXPORTS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(D "LAZY_EDITOR_LIBRARIES" "OUTPUT;SUFFIX" "EXPORTS;SOURCES;LIBS" ${ARGN})
   add_library(${target} MODULE ${D_SOURCES})
   velvane_identity(${target} ${D_SUFFIX})
   target_link_libraries(${target} PRIVATE ${D_LIBS})
@@ -77,8 +83,20 @@ function(velvane_deliverable target)
     # aborts it). The sanitizer builds keep the shared runtime: their allocator must see
     # every new and delete, and they are only ever loaded by the tests.
     target_link_options(${target} PRIVATE -static-libstdc++ -Wl,--no-undefined)
+    # The runtime's random source calls a C library function of glibc 2.36; ours stands in.
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/compat/random_source.cpp)
+    target_link_options(${target} PRIVATE -Wl,--wrap=arc4random)
+    set(editor_libraries ON)
+    if(D_LAZY_EDITOR_LIBRARIES)
+      # The functions are defined in the deliverable, so the libraries themselves are not needed.
+      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/compat/editor_libraries.cpp)
+      target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform)
+      target_link_options(${target} PRIVATE -Wl,--as-needed)
+      set(editor_libraries OFF)
+    endif()
     add_test(NAME ${target}_linkage
-             COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinkage.cmake)
+             COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -DGLIBC_CEILING=${VELVANE_GLIBC_CEILING}
+                     -DEDITOR_LIBRARIES=${editor_libraries} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinkage.cmake)
   endif()
 endfunction()
 

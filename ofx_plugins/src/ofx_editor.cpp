@@ -7,8 +7,10 @@
 #include <string>
 #include <thread>
 
+#include "compat/editor_libraries.h"
 #include "effect/row_kernel.h"
 #include "lx1/log.h"
+#include "lx1/utils.h"
 #include "lx1/window.h"
 #include "ofx_render.h"
 
@@ -121,6 +123,23 @@ class session_end {
   std::shared_ptr<iview_v1>& view_;
   bool opened_ = false;
 };
+
+// The user pressed "Open GUI" and waits for a window: the host's message suite says why none
+// comes.
+void tell_editor_cannot_open(ihost_v1& host, bool libraries) {
+  const OfxMessageSuiteV1* messages = ofx_host_suites().message;
+  if (!messages || !messages->message) return;
+  const char* text =
+      libraries ? "{en:The Velvane editor cannot open: this machine has no display. The frame is graded without it.}"
+                  "{de:Der Velvane-Editor kann nicht geöffnet werden: Dieser Rechner hat keine Anzeige. Das Bild wird "
+                  "ohne ihn bearbeitet.}"
+                : "{en:The Velvane editor cannot open: the X11 and cairo libraries are not installed on this machine. "
+                  "The frame is graded without it.}"
+                  "{de:Der Velvane-Editor kann nicht geöffnet werden: Die Bibliotheken X11 und cairo sind auf diesem "
+                  "Rechner nicht installiert. Das Bild wird ohne ihn bearbeitet.}";
+  const std::string shown = get_utils().localize(host.get_language(), text);
+  messages->message(nullptr, kOfxMessageWarning, "", "%s", shown.c_str());
+}
 
 // One pass over the current images.
 void grade_preview(ofx_editor_session& s) { ofx_grade_preview(*s.current_source, *s.current_result, *s.component); }
@@ -269,8 +288,14 @@ void ofx_run_editor(OfxPropertySetHandle source_image, OfxPropertySetHandle /*ou
   if (!component) return;
   std::shared_ptr<ihost_v1> host = component->get_host();
   if (!host) return;
-  if (!windows_can_be_shown()) {
-    log("No display: the editor cannot open; the frame is rendered without it.");
+  // A render node: the editor's libraries are missing, or there is no display to show it on.
+  const bool libraries = !lx_editor_libraries_loadable || lx_editor_libraries_loadable();
+  if (!libraries || !windows_can_be_shown()) {
+    if (libraries)
+      log("No display: the editor cannot open; the frame is rendered without it.");
+    else
+      log("The editor's libraries (X11, cairo) cannot be loaded: the editor cannot open.");
+    tell_editor_cannot_open(*host, libraries);
     return;
   }
   ofx_source_description source;

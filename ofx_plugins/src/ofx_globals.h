@@ -42,6 +42,8 @@ struct ofx_instance_data {
   uint64_t token = 0;
   // Set by a press of "Open GUI" on the main thread, taken up by the next render.
   std::atomic<bool> open_gui_requested{false};
+  // The reasons (ofx_refusal bits) for refused renders that the user has been told of.
+  std::atomic<uint32_t> refusals_told{0};
 };
 
 struct ofx_instance {

@@ -69,6 +69,11 @@ bool ofx_host_interface::is_changed_parameter(int32_t index) {
   return changed_.count(index) != 0;
 }
 
+void ofx_host_interface::forget_changed_parameter(int32_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  changed_.erase(index);
+}
+
 void ofx_host_interface::defer_value(int32_t index, const value_record& value, double time) {
   std::lock_guard<std::mutex> lock(mutex_);
   deferred_[index] = {value, time};
@@ -128,47 +133,109 @@ OfxStatus SetAllParamsToComponent(OfxImageEffectHandle handle, const std::shared
   return kOfxStatOK;
 }
 
-bool read_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamHandle handle, double time) {
+bool read_host_record(const std::shared_ptr<iparameter_v1>& parameter, OfxParamHandle handle, double time,
+                      value_record& out) {
   const auto* ps = suites().param;
   const bool now = std::isnan(time);
-  switch (parameter->get_type()) {
+  out = parameter->get_value();
+  switch (out.value_type) {
     case vtype::continuous: {
-      auto* p = dynamic_cast<cparameter_continuous_v1*>(parameter.get());
-      if (!p) return false;
       double v = 0;
       if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK) return false;
-      p->set_typed_value(static_cast<float>(v), true);
+      out.set_value_f(static_cast<float>(v));
       return true;
     }
     case vtype::integral: {
-      auto* p = dynamic_cast<cparameter_integral_v1*>(parameter.get());
-      if (!p) return false;
       int v = 0;
       if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK) return false;
-      p->set_typed_value(static_cast<int32_t>(v), true);
+      out.set_value_i(static_cast<int32_t>(v));
       return true;
     }
     case vtype::boolean: {
-      auto* p = dynamic_cast<cparameter_boolean_v1*>(parameter.get());
-      if (!p) return false;
       int v = 0;
       if ((now ? ps->paramGetValue(handle, &v) : ps->paramGetValueAtTime(handle, time, &v)) != kOfxStatOK) return false;
-      p->set_typed_value(v != 0, true);
+      out.set_value_b(v != 0);
       return true;
     }
     case vtype::color: {
-      auto* p = dynamic_cast<cparameter_color_v1*>(parameter.get());
-      if (!p) return false;
       double r = 0, g = 0, b = 0, a = 0;
       if ((now ? ps->paramGetValue(handle, &r, &g, &b, &a) : ps->paramGetValueAtTime(handle, time, &r, &g, &b, &a)) !=
           kOfxStatOK)
         return false;
-      p->set_typed_value({static_cast<float>(a), static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)},
-                         true);
+      out.set_value_c({static_cast<float>(a), static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)});
       return true;
     }
     default:
       return false;
+  }
+}
+
+bool read_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamHandle handle, double time) {
+  value_record r;
+  if (!read_host_record(parameter, handle, time, r)) return false;
+  // Through the typed setters, which a parameter kind may refine.
+  switch (r.value_type) {
+    case vtype::continuous: {
+      auto* p = dynamic_cast<cparameter_continuous_v1*>(parameter.get());
+      if (p) p->set_typed_value(r.value_f(), true);
+      return p != nullptr;
+    }
+    case vtype::integral: {
+      auto* p = dynamic_cast<cparameter_integral_v1*>(parameter.get());
+      if (p) p->set_typed_value(r.value_i(), true);
+      return p != nullptr;
+    }
+    case vtype::boolean: {
+      auto* p = dynamic_cast<cparameter_boolean_v1*>(parameter.get());
+      if (p) p->set_typed_value(r.value_b(), true);
+      return p != nullptr;
+    }
+    case vtype::color: {
+      auto* p = dynamic_cast<cparameter_color_v1*>(parameter.get());
+      if (p) p->set_typed_value(r.value_c(), true);
+      return p != nullptr;
+    }
+    default:
+      return false;
+  }
+}
+
+ofx_session_values read_session_values(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component,
+                                       double time) {
+  ofx_session_values values;
+  OfxParamSetHandle set = nullptr;
+  if (suites().effect->getParamSet(handle, &set) != kOfxStatOK) set = nullptr;
+  const int32_t n = component->get_parameter_count();
+  for (int32_t i = 0; i < n; ++i) {
+    auto p = component->get_parameter(i);
+    values.component.push_back(p ? p->get_value() : value_record{});
+    value_record host_value;
+    OfxParamHandle ph = nullptr;
+    if (p && set && get_param(set, p->get_name(), ph) && read_host_record(p, ph, time, host_value))
+      values.host.emplace_back(host_value);
+    else
+      values.host.emplace_back();
+  }
+  return values;
+}
+
+void take_up_host_edits(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component, double time,
+                        const ofx_session_values& before) {
+  auto* host = dynamic_cast<ofx_host_interface*>(component->get_host().get());
+  if (!host) return;
+  const ofx_session_values now = read_session_values(handle, component, time);
+  const size_t n = std::min(before.component.size(), now.component.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto index = static_cast<int32_t>(i);
+    auto p = component->get_parameter(index);
+    if (!p) continue;
+    if (now.host[i] && before.host[i] && values_differ(*now.host[i], *before.host[i])) {
+      host->forget_changed_parameter(index);
+      host->drop_deferred_value(index);
+      p->set_value(*now.host[i], true);
+    } else if (!values_differ(p->get_value(), before.component[i])) {
+      host->forget_changed_parameter(index);
+    }
   }
 }
 

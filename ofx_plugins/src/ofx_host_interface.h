@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ class ofx_host_interface : public chost_v1 {
   // Removes and returns the smallest queued parameter index; -1 when none is queued.
   int32_t pop_changed_parameter();
   bool is_changed_parameter(int32_t index);
+  // Takes the parameter out of the queue of values to write.
+  void forget_changed_parameter(int32_t index);
 
   // A write the host refused (strict hosts refuse every write during a render). It keeps the
   // value and the time it was meant for, and goes out again at the next action where the
@@ -84,6 +87,26 @@ OfxStatus write_deferred_params(OfxImageEffectHandle handle, const std::shared_p
 // One host value into the parameter; false (the parameter unchanged) when the host could
 // not give it.
 bool read_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamHandle handle, double time);
+// The host's value as the parameter's record, the parameter untouched; false when the host
+// could not give it.
+bool read_host_record(const std::shared_ptr<iparameter_v1>& parameter, OfxParamHandle handle, double time,
+                      value_record& out);
+
+// The values of both sides when an editor session starts, in parameter order: the
+// component's, and the host's where it gave one.
+struct ofx_session_values {
+  std::vector<value_record> component;
+  std::vector<std::optional<value_record>> host;
+};
+ofx_session_values read_session_values(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component,
+                                       double time);
+// After an editor session, before its writes: a value the host changed during the session
+// is taken up, and wins over an edit of the same parameter (the host's is the newer one, as
+// for a refused write); a parameter the session left at its value is not written, whatever
+// the editor set on the way (closing the editor switches the bypass off, which most often
+// was off already).
+void take_up_host_edits(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component, double time,
+                        const ofx_session_values& before);
 OfxStatus write_param_value(const std::shared_ptr<iparameter_v1>& parameter, OfxParamHandle handle, double time);
 OfxStatus write_param_record(const value_record& record, OfxParamHandle handle, double time);
 OfxStatus SetStateVectorInComponent(OfxImageEffectHandle handle, const std::shared_ptr<icomponent_v1>& component);

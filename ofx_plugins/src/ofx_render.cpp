@@ -11,6 +11,7 @@
 
 #include "effect/row_kernel.h"
 #include "lx1/log.h"
+#include "lx1/utils.h"
 #include "ofx_editor.h"
 #include "ofx_host_interface.h"
 
@@ -304,9 +305,12 @@ class held_image {
 
 }  // namespace
 
-ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& out) {
+ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& out, ofx_refusal* why) {
   const auto* pr = suites().prop;
   out = {};
+  ofx_refusal ignored = ofx_refusal::none;
+  ofx_refusal& reason = why ? *why : ignored;
+  reason = ofx_refusal::none;
   int b[4] = {0, 0, 0, 0};
   void* data = nullptr;
   if (pr->propGetPointer(image, kOfxImagePropData, 0, &data) != kOfxStatOK || !data) return ofx_image_check::missing;
@@ -316,12 +320,14 @@ ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& o
   out.bits = depth_bits(depth);
   if (out.bits == 0) {
     log("Unsupported pixel depth {0}", depth ? depth : "(none)");
+    reason = ofx_refusal::depth;
     return ofx_image_check::unusable;
   }
   char* components = nullptr;
   if (pr->propGetString(image, kOfxImageEffectPropComponents, 0, &components) == kOfxStatOK && components &&
       std::strcmp(components, kOfxImageComponentRGBA) != 0) {
     log("Unsupported image components {0}", components);
+    reason = ofx_refusal::components;
     return ofx_image_check::unusable;
   }
   out.data = static_cast<unsigned char*>(data);
@@ -335,6 +341,7 @@ ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& o
     // Rows that overlap cannot be walked without reading past a row's end.
     if (std::abs(out.row_bytes) < packed) {
       log("Image row bytes {0} are less than a row of {1} bytes", row_bytes, packed);
+      reason = ofx_refusal::row_bytes;
       return ofx_image_check::unusable;
     }
   }
@@ -344,6 +351,7 @@ ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& o
   if (reinterpret_cast<uintptr_t>(out.data) % static_cast<uintptr_t>(sample_bytes) != 0 ||
       out.row_bytes % sample_bytes != 0) {
     log("Image samples of {0} bytes are not aligned (row bytes {1})", sample_bytes, out.row_bytes);
+    reason = ofx_refusal::alignment;
     return ofx_image_check::unusable;
   }
   char* premultiplication = nullptr;
@@ -352,6 +360,45 @@ ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& o
       premultiplication && std::strcmp(premultiplication, kOfxImagePreMultiplied) == 0;
   return ofx_image_check::usable;
 }
+
+const char* ofx_refusal_text(ofx_refusal why) {
+  switch (why) {
+    case ofx_refusal::depth:
+      return "{en:Velvane cannot grade this image: it grades 8-bit, 16-bit and 32-bit float pixels only, "
+             "not half float.}"
+             "{de:Velvane kann dieses Bild nicht bearbeiten: Es bearbeitet nur Pixel mit 8 Bit, 16 Bit und "
+             "32 Bit Gleitkomma, nicht Half Float.}";
+    case ofx_refusal::components:
+      return "{en:Velvane cannot grade this image: it needs RGBA pixels, not RGB or Alpha alone.}"
+             "{de:Velvane kann dieses Bild nicht bearbeiten: Es braucht RGBA-Pixel, nicht nur RGB oder Alpha.}";
+    case ofx_refusal::row_bytes:
+      return "{en:Velvane cannot grade this image: the host gave rows that overlap one another.}"
+             "{de:Velvane kann dieses Bild nicht bearbeiten: Der Host hat Zeilen übergeben, die sich überlappen.}";
+    case ofx_refusal::alignment:
+      return "{en:Velvane cannot grade this image: the host gave pixel rows that are not aligned to their samples.}"
+             "{de:Velvane kann dieses Bild nicht bearbeiten: Der Host hat Pixelzeilen übergeben, die nicht an "
+             "ihren Werten ausgerichtet sind.}";
+    case ofx_refusal::none:
+      break;
+  }
+  return "";
+}
+
+namespace {
+
+// A refused render would otherwise be a bare failure: the host's message suite tells the user
+// why, once per instance and reason (the host renders again and again).
+void tell_refusal(OfxImageEffectHandle handle, const ofx_instance& instance, ofx_refusal why) {
+  const auto bit = static_cast<uint32_t>(why);
+  if (bit == 0 || (instance.data->refusals_told.fetch_or(bit) & bit) != 0) return;
+  const OfxMessageSuiteV1* messages = suites().message;
+  if (!messages || !messages->message) return;
+  const auto host = instance.component->get_host();
+  const std::string text = get_utils().localize(host ? host->get_language() : 0, ofx_refusal_text(why));
+  messages->message(handle, kOfxMessageError, "", "%s", text.c_str());
+}
+
+}  // namespace
 
 void ofx_render_image(const ofx_image_view* source, const ofx_image_view& output,
                       const std::shared_ptr<icomponent_v1>& component, const OfxRectI& window) {
@@ -407,7 +454,11 @@ OfxStatus ofx_render(OfxImageEffectHandle handle, OfxPropertySetHandle in_args) 
     if (got == kOfxStatErrMemory) return kOfxStatErrMemory;
     if (got != kOfxStatOK || !output_image.get()) throw NoImageEx{};
     ofx_image_view output;
-    if (ofx_describe_image(output_image.get(), output) != ofx_image_check::usable) throw NoImageEx{};
+    ofx_refusal refusal = ofx_refusal::none;
+    if (ofx_describe_image(output_image.get(), output, &refusal) != ofx_image_check::usable) {
+      tell_refusal(handle, instance, refusal);
+      throw NoImageEx{};
+    }
     // Without a source image at this time the input is transparent black.
     ofx_image_view source;
     bool have_source = false;
@@ -415,13 +466,14 @@ OfxStatus ofx_render(OfxImageEffectHandle handle, OfxPropertySetHandle in_args) 
       const OfxStatus s = fx->clipGetImage(source_clip, time, nullptr, source_image.out());
       if (s == kOfxStatErrMemory) return kOfxStatErrMemory;
       if (s == kOfxStatOK && source_image.get()) {
-        switch (ofx_describe_image(source_image.get(), source)) {
+        switch (ofx_describe_image(source_image.get(), source, &refusal)) {
           case ofx_image_check::usable:
             have_source = true;
             break;
           case ofx_image_check::missing:
             break;
           case ofx_image_check::unusable:  // an error, not black
+            tell_refusal(handle, instance, refusal);
             throw NoImageEx{};
         }
       } else if (s != kOfxStatFailed) {
@@ -430,14 +482,18 @@ OfxStatus ofx_render(OfxImageEffectHandle handle, OfxPropertySetHandle in_args) 
     }
     if (instance.data->open_gui_requested.exchange(false)) {
       const std::vector<uint8_t> state_before = component->save_state();
+      const ofx_session_values values_before = read_session_values(handle, component, time);
       ofx_run_editor(have_source ? source_image.get() : nullptr, output_image.get(), component);
       // The host may have destroyed the instance while the editor was open: its parameters
       // are then no longer there to write to.
       if (ofx_registry().find(data)) {
-        write_changed_params(handle, component, time);
         // A session that changed nothing (no display, no view, or nothing edited) writes
         // nothing: the host would mark the project changed for it.
-        if (component->save_state() != state_before) write_state_param(handle, component);
+        const bool edited = component->save_state() != state_before;
+        // The user may have changed values in the host meanwhile; the frame shows them.
+        take_up_host_edits(handle, component, time, values_before);
+        write_changed_params(handle, component, time);
+        if (edited) write_state_param(handle, component);
       } else {
         log("The instance was destroyed while its editor was open; its values are not written back");
       }

@@ -21,10 +21,14 @@ struct ofx_image_view {
 
 OfxStatus ofx_render(OfxImageEffectHandle handle, OfxPropertySetHandle in_args);
 enum class ofx_image_check { usable, missing, unusable };
+// Why an image is unusable, one bit each (an instance tells the user each reason once).
+enum class ofx_refusal : uint32_t { none = 0, depth = 1, components = 2, row_bytes = 4, alignment = 8 };
 // Reads what the pass needs of a host image: missing when it has no data, unusable when it
 // cannot be walked safely (depth, components, row bytes, or a data pointer or row bytes that
-// would misalign its samples).
-ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& out);
+// would misalign its samples); why, when given, says which.
+ofx_image_check ofx_describe_image(OfxPropertySetHandle image, ofx_image_view& out, ofx_refusal* why = nullptr);
+// The user's text for a refusal, in both languages ("{en:...}{de:...}").
+const char* ofx_refusal_text(ofx_refusal why);
 // Grades the render window from the source into the output; a null source stands for a
 // missing input (transparent black). Throws NoImageEx for an empty or inverted window.
 void ofx_render_image(const ofx_image_view* source, const ofx_image_view& output,

@@ -9,7 +9,14 @@ IdStringPtr kMsgTimer = "timer";
 
 namespace {
 using clock = std::chrono::steady_clock;
-thread_local std::vector<CVSTGUITimer*> running_timers;
+// Per thread, and without a destructor: a thread-local object with one keeps the module
+// loaded until its thread ends, so a host's unload would unload nothing. The list is made
+// with the thread's first running timer and freed with its last.
+thread_local std::vector<CVSTGUITimer*>* running_timers = nullptr;
+
+bool is_running(const CVSTGUITimer* t) {
+  return running_timers && std::find(running_timers->begin(), running_timers->end(), t) != running_timers->end();
+}
 }  // namespace
 
 CVSTGUITimer::CVSTGUITimer(CBaseObject* target, uint32_t periodMs, bool doStart)
@@ -28,14 +35,20 @@ bool CVSTGUITimer::start() {
   if (running_) return false;
   running_ = true;
   due_ = clock::now() + std::chrono::milliseconds(period_);
-  running_timers.push_back(this);
+  if (!running_timers) running_timers = new std::vector<CVSTGUITimer*>;
+  running_timers->push_back(this);
   return true;
 }
 
 bool CVSTGUITimer::stop() {
   if (!running_) return false;
   running_ = false;
-  running_timers.erase(std::remove(running_timers.begin(), running_timers.end(), this), running_timers.end());
+  if (!running_timers) return true;
+  running_timers->erase(std::remove(running_timers->begin(), running_timers->end(), this), running_timers->end());
+  if (running_timers->empty()) {
+    delete running_timers;
+    running_timers = nullptr;
+  }
   return true;
 }
 
@@ -56,12 +69,13 @@ void CVSTGUITimer::fire() {
 int32_t CVSTGUITimer::fireDueTimers() {
   const auto now = clock::now();
   std::vector<CVSTGUITimer*> due;
-  for (CVSTGUITimer* t : running_timers)
-    if (t->due_ <= now) due.push_back(t);
+  if (running_timers)
+    for (CVSTGUITimer* t : *running_timers)
+      if (t->due_ <= now) due.push_back(t);
   int32_t fired = 0;
   for (CVSTGUITimer* t : due) {
     // A callback before this one may have stopped or released it.
-    if (std::find(running_timers.begin(), running_timers.end(), t) == running_timers.end()) continue;
+    if (!is_running(t)) continue;
     t->due_ = now + std::chrono::milliseconds(t->period_);
     t->fire();
     ++fired;
@@ -70,10 +84,10 @@ int32_t CVSTGUITimer::fireDueTimers() {
 }
 
 int32_t CVSTGUITimer::msUntilNextTimer() {
-  if (running_timers.empty()) return -1;
+  if (!running_timers || running_timers->empty()) return -1;
   const auto now = clock::now();
-  auto next = running_timers.front()->due_;
-  for (CVSTGUITimer* t : running_timers) next = std::min(next, t->due_);
+  auto next = running_timers->front()->due_;
+  for (CVSTGUITimer* t : *running_timers) next = std::min(next, t->due_);
   if (next <= now) return 0;
   return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count());
 }

@@ -16,15 +16,22 @@ namespace lx1::native {
 namespace {
 
 #if defined(LX_HAVE_X11)
-// One connection for the whole process, opened at the first question and kept: a connection
-// per question costs a round trip each time, and an X server that resets when its last
-// client leaves would meet the next question in the middle of its reset. It is reopened only
-// when DISPLAY names another server. Questions are answered under the lock.
+// One connection for the module, opened at the first question and kept: a connection per
+// question costs a round trip each time, and an X server that resets when its last client
+// leaves would meet the next question in the middle of its reset. It is reopened only when
+// DISPLAY names another server, and closed when the module unloads (a host that unloads the
+// plug-in keeps no connection of it). Questions are answered under the lock.
 class shared_display {
  public:
   static shared_display& instance() {
-    static auto* one = new shared_display;  // never destroyed: no teardown order at exit
-    return *one;
+    static shared_display one;
+    return one;
+  }
+  ~shared_display() {
+    std::lock_guard lock(mutex_);
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    closed_ = true;
   }
 
   template <class Answer>
@@ -35,6 +42,7 @@ class shared_display {
 
  private:
   Display* current() {
+    if (closed_) return nullptr;  // a question from another destructor at the very end
     const char* env = std::getenv("DISPLAY");
     const std::string wanted = env ? env : "";
     if (display_ && wanted == name_) return display_;
@@ -52,6 +60,7 @@ class shared_display {
   std::mutex mutex_;
   Display* display_ = nullptr;
   std::string name_;
+  bool closed_ = false;
 };
 
 screen_size x11_primary_size() {

@@ -168,6 +168,8 @@ bool shows_windows();
 // Where the layers send their few diagnostics (the framework routes them to its log);
 // nullptr drops them.
 void set_layer_diagnostics(void (*sink)(std::string_view line));
+// A layer reports one diagnostic line.
+void layer_diagnostic(std::string_view line);
 
 // A number for the calling thread, all bits set never being one.
 uint32_t current_thread_id();

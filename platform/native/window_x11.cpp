@@ -1,7 +1,8 @@
-// The X11 window layer (Xlib). One display connection per process, opened with Xlib's
-// thread support; each thread takes only the events of its own windows off the queue, so
-// windows are pumped on the thread that made them. Xlib is never called while the
-// registry's mutex is held: the event predicate takes that mutex inside Xlib's own lock.
+// The X11 window layer (Xlib). One display connection per layer, opened with Xlib's
+// thread support and closed with the layer (at the latest when the module unloads); each
+// thread takes only the events of its own windows off the queue, so windows are pumped on
+// the thread that made them. Xlib is never called while the registry's mutex is held: the
+// event predicate takes that mutex inside Xlib's own lock.
 #include "native/window_x11.h"
 
 #if defined(LX_HAVE_X11)
@@ -20,18 +21,19 @@
 #include <mutex>
 #include <utility>
 
+// For the per-connection error filter. Last: it defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace lx1::native {
 namespace {
 
-XErrorHandler previous_handler = nullptr;
-Display* our_display = nullptr;
-
 // A window destroyed by another thread can still be drawn to for a moment; such errors are
-// expected and must not end the host process (Xlib's default handler exits).
-int on_x_error(Display* display, XErrorEvent* error) {
-  if (display == our_display) return 0;
-  return previous_handler ? previous_handler(display, error) : 0;
-}
+// expected and must not end the host process (Xlib's default handler exits). They are
+// dropped by a filter on our own connection only: the process-wide error handler belongs to
+// the host, which may outlive this module, and errors of its connections must reach it.
+Bool drop_error(Display*, XErrorEvent*, xError*) { return False; }
 
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -100,7 +102,7 @@ class x11_layer final : public window_layer {
     }
     for (auto& [w, e] : left) XDestroyWindow(dpy_, w);
     XSync(dpy_, False);
-    // The connection stays open: the layer lives until the process ends.
+    XCloseDisplay(dpy_);
   }
 
   const char* name() const override { return "x11"; }
@@ -693,8 +695,7 @@ std::unique_ptr<window_layer> make_x11_layer() {
     layer_diagnostic("x11: the display cannot be opened; windows are headless");
     return nullptr;
   }
-  our_display = display;
-  previous_handler = XSetErrorHandler(&on_x_error);
+  for (int code = 1; code < 256; ++code) XESetWireToError(display, code, &drop_error);
   return std::make_unique<x11_layer>(display);
 }
 

@@ -477,6 +477,38 @@ TEST_F(OfxEditor, ProductViewOpensShowsAPreviewAndCloses) {
   EXPECT_TRUE(logged("GUI window: begin modal."));
   ASSERT_TRUE(probe->get_view());
   EXPECT_FALSE(probe->get_view()->is_open());
+  // Nothing was edited: nothing is written, also not the bypass that closing switches off.
+  for (const auto& p : e->params) EXPECT_EQ(p->writes, 0) << p->name;
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
+// The user changes values in the host while the editor is open. The frame the session's
+// render returns carries them, like a render right after it; where the editor changed the
+// same parameter, the host's value is the newer one and stays.
+TEST_F(OfxEditor, HostEditsDuringASessionReachTheFrame) {
+  auto e = make_instance();
+  probe->script = [&](scripted_view& v, int n) {
+    if (n == 2) v.change("Master Hue", 10.0f);
+    if (n != 3) return;
+    std::thread main_thread([&] {
+      for (const auto& [name, value] : {std::pair{"Master Chroma", 60.0}, {"Master Hue", 25.0}}) {
+        {
+          std::lock_guard<std::recursive_mutex> lock(host.mutex);
+          e->find_param(name)->value = {value};
+        }
+        EXPECT_EQ(host.instance_changed(e, name), kOfxStatOK);
+      }
+    });
+    main_thread.join();
+    v.user_close();
+  };
+  ASSERT_EQ(open_and_render(e, {0, 0, 40, 30}), kOfxStatOK);
+  const auto after_session = e->find_clip("Output")->image->storage;
+  EXPECT_EQ(e->find_param("Master Hue")->value, std::vector<double>{25.0});
+  EXPECT_EQ(e->find_param("Master Hue")->writes, 0);
+  EXPECT_EQ(e->find_param("Master Chroma")->writes, 0);
+  ASSERT_EQ(host.render(e, 0.0, {0, 0, 40, 30}), kOfxStatOK);
+  EXPECT_EQ(after_session, e->find_clip("Output")->image->storage);
   EXPECT_EQ(host.destroy(e), kOfxStatOK);
 }
 

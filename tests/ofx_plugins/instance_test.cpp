@@ -6,6 +6,8 @@
 namespace lx1::sim {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -89,6 +91,8 @@ TEST_F(OfxInstance, OpenGuiPressIsTakenUpByOneRender) {
   EXPECT_THAT(log, HasSubstr("Open GUI requested"));
   // This process has no display: the press is taken up without an editor nobody could close.
   EXPECT_THAT(log, HasSubstr("No display: the editor cannot open"));
+  // The user who pressed the button is told, not left waiting for a window.
+  EXPECT_THAT(host.messages(), Contains(AllOf(HasSubstr(kOfxMessageWarning), HasSubstr("editor cannot open"))));
   EXPECT_EQ(e->find_clip("Output")->image->get(1, 1, 3), 0.0f);  // rendered: transparent black
 
   e->find_clip("Source")->image = nullptr;

@@ -1,5 +1,6 @@
 // The render action: geometry, depths, missing images, failures and exceptions.
 #include <climits>
+#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -8,6 +9,8 @@
 
 namespace lx1::sim {
 namespace {
+
+using ::testing::HasSubstr;
 
 constexpr float marker = 7.0f;  // a value no grading writes
 
@@ -198,10 +201,17 @@ TEST_F(OfxRender, UnusableImagesFail) {
   e->find_clip("Output")->image->components = kOfxImageComponentRGB;
   EXPECT_EQ(render(), kOfxStatFailed);
   e->find_clip("Output")->image->components = kOfxImageComponentRGBA;
-  // Row bytes shorter than a row would make rows overlap.
-  e->find_clip("Output")->image->row_bytes = 8;
-  EXPECT_EQ(render(), kOfxStatFailed);
-  EXPECT_TRUE(output_untouched());
+  // Row bytes shorter than a row would make rows overlap, and a source's last row would end
+  // past the image: from a quarter of a row up to one sample less than a row.
+  for (const char* clip : {"Output", "Source"})
+    for (const ptrdiff_t row_bytes : {16, 36, 48, 60}) {
+      auto& image = *e->find_clip(clip)->image;
+      const ptrdiff_t full = image.row_bytes;
+      image.row_bytes = row_bytes;
+      EXPECT_EQ(render(), kOfxStatFailed) << clip << " " << row_bytes;
+      image.row_bytes = full;
+      EXPECT_TRUE(output_untouched());
+    }
   // Row bytes that are not a whole number of samples would misalign every float after the
   // first row.
   e->find_clip("Output")->image->row_bytes = 4 * 16;
@@ -213,6 +223,51 @@ TEST_F(OfxRender, UnusableImagesFail) {
     EXPECT_TRUE(output_untouched());
   }
   EXPECT_EQ(render(), kOfxStatOK);
+}
+
+// A refused render tells the user why through the host's message suite, once per instance
+// and reason however often the host asks again; another instance is told too.
+TEST_F(OfxRender, RefusedRendersTellTheUserWhyOnce) {
+  struct refusal {
+    const char* name;
+    std::function<void(effect&)> spoil;
+    const char* words;
+    bool new_reason = true;  // false: a reason the instance was told of already
+  };
+  const refusal refusals[] = {
+      {"half float", [](effect& x) { x.find_clip("Source")->image->depth = kOfxBitDepthHalf; }, "half float"},
+      {"RGB", [](effect& x) { x.find_clip("Output")->image->components = kOfxImageComponentRGB; }, "RGBA"},
+      {"Alpha", [](effect& x) { x.find_clip("Source")->image->components = kOfxImageComponentAlpha; }, "RGBA",
+       false},
+      {"overlapping rows", [](effect& x) { x.find_clip("Source")->image->row_bytes = 48; }, "overlap"},
+      {"misaligned rows", [](effect& x) { x.find_clip("Output")->image->row_bytes = 4 * 16 + 2; }, "aligned"},
+  };
+  const auto errors = [&] {
+    std::vector<std::string> out;
+    for (const std::string& m : host.messages())
+      if (m.rfind(kOfxMessageError, 0) == 0) out.push_back(m);
+    return out;
+  };
+  for (const auto& instance : {e, make_instance({0, 0, 4, 3})}) {
+    size_t told = errors().size();
+    for (const refusal& r : refusals) {
+      SCOPED_TRACE(r.name);
+      auto fresh = make_instance({0, 0, 4, 3});
+      instance->find_clip("Source")->image = fresh->find_clip("Source")->image;
+      instance->find_clip("Output")->image = fresh->find_clip("Output")->image;
+      EXPECT_EQ(host.destroy(fresh), kOfxStatOK);
+      r.spoil(*instance);
+      EXPECT_EQ(host.render(instance, 0.0, {0, 0, 4, 3}), kOfxStatFailed);
+      EXPECT_EQ(host.render(instance, 0.0, {0, 0, 4, 3}), kOfxStatFailed);
+      const auto now = errors();
+      ASSERT_EQ(now.size(), told + (r.new_reason ? 1 : 0));
+      EXPECT_THAT(now.back(), HasSubstr(r.words));
+      told = now.size();
+    }
+    if (instance != e) {
+      EXPECT_EQ(host.destroy(instance), kOfxStatOK);
+    }
+  }
 }
 
 // Premultiplied footage is divided by alpha before grading and multiplied again after, so a

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "lx1/log.h"
 #include "ofx_globals.h"
@@ -125,6 +128,42 @@ TEST_F(OfxWriteBack, RefusedWritesGoOutWhenTheHostAllowsThem) {
     ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
     EXPECT_EQ(component->find_parameter("Master Hue")->get_value().value_f(), user_edit ? 12.0f : mine);
   }
+}
+
+// The render's write-back finds another thread writing to the instance's parameters (it holds
+// the instance's write turn): the edit is deferred, not dropped, is not read over by the
+// host's older value, and lands at the next action that may write.
+TEST_F(OfxWriteBack, WriteWhileAnotherThreadHoldsTheTurnLandsLater) {
+  auto* h = dynamic_cast<ofx_host_interface*>(component->get_host().get());
+  ASSERT_TRUE(h);
+  change_in_component("Master Hue", 77.0f);
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, release = false;
+  std::thread writer([&] {
+    std::lock_guard<std::recursive_mutex> turn(h->write_mutex());
+    std::unique_lock<std::mutex> lock(m);
+    held = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return held; });
+  }
+  ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
+  auto p = e->find_param("Master Hue");
+  EXPECT_EQ(p->writes, 0);
+  ASSERT_EQ(host.render(e, 0.0, {0, 0, 2, 2}), kOfxStatOK);
+  EXPECT_EQ(component->find_parameter("Master Hue")->get_value().value_f(), 77.0f);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  writer.join();
+  EXPECT_EQ(host.sync_private_data(e), kOfxStatReplyDefault);
+  EXPECT_EQ(p->value, std::vector<double>{77.0});
 }
 
 // The state parameter's text restores every value in another instance's component.
