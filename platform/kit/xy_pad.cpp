@@ -87,7 +87,7 @@ CMouseEventResult CXYPad::onMouseMoved(CPoint& where, const CButtonState& button
   const double w = r.getWidth() - d, h = r.getHeight() - d;
   float x = w > 0 ? static_cast<float>((where.x - r.left - d / 2) / w) : 0.5f;
   float y = h > 0 ? static_cast<float>((where.y - r.top - d / 2) / h) : 0.5f;
-  boundValues(x, y);
+  limitPosition(x, y);
   const float before = getValue();
   setValue(calculateValue(x, y));
   if (getValue() != before) {

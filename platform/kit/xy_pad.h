@@ -36,6 +36,9 @@ class CXYPad : public CParamDisplay {
 
  protected:
   static void boundValues(float& x, float& y);
+  // Where a mouse position (x, y, 0..1 each, unbounded) puts the handle: by default each
+  // coordinate is held inside the square.
+  virtual void limitPosition(float& x, float& y) { boundValues(x, y); }
   // The background bitmap, or the display's own back when there is none.
   void drawPadBack(CDrawContext* context);
 
