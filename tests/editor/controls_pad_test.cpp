@@ -263,8 +263,8 @@ TEST(ColorWheelPad, DraggingPastTheRimTakesThePointersHueAtFullChroma) {
   pad.setBackColor(kTransparentCColor);
   pad.setFrameColor(CColor(255, 0, 0, 255));
   const double r = pad.getWheelRadius();
-  const double travel = 122 - 12;               // the handle's centre runs from 6 to 116
-  const double rim_pixels = r * travel / 2;     // the wheel's radius in pixels
+  const double travel = 122 - 12;            // the handle's centre runs from 6 to 116
+  const double rim_pixels = r * travel / 2;  // the wheel's radius in pixels
   const CPoint centre(61, 61);
   for (int degrees = 0; degrees < 360; degrees += 15) {
     // Pointer angle measured counter-clockwise from the right; hue 0 is at the top.

@@ -409,7 +409,7 @@ TEST(PreviewScrollView, OneToOneShowsEveryImagePixelOnItsOwnDevicePixel) {
     double scale;
     CRect area;  // the preview in units; the centring would fall between device pixels
   } cases[] = {
-      {1.0, CRect(0, 0, 923, 701)},      {1.25, CRect(0, 0, 923, 701)}, {2.0, CRect(0, 0, 600.75, 500.25)},
+      {1.0, CRect(0, 0, 923, 701)},      {1.25, CRect(0, 0, 923, 701)},      {2.0, CRect(0, 0, 600.75, 500.25)},
       {1.25, CRect(0, 0, 301.6, 250.4)}, {2.0, CRect(0, 0, 200.25, 150.75)},  // scrolled: larger than the view
   };
   constexpr uint64_t w = 512, h = 384;

@@ -156,7 +156,7 @@ TEST_F(option_menu, a_scrolling_list_shows_where_it_stands) {
     return pixel(shot, static_cast<uint32_t>(list.right - 3), static_cast<uint32_t>(y));
   };
   const CRect list = m->getListRect();
-  EXPECT_TRUE(near(strip(list.top + 4), theme.textColor, 8));        // the scroller, at the top
+  EXPECT_TRUE(near(strip(list.top + 4), theme.textColor, 8));          // the scroller, at the top
   EXPECT_TRUE(near(strip(list.bottom - 4), theme.separatorColor, 8));  // the bar below it
   // Entries stay clear of the bar.
   EXPECT_LE(m->entryRect(0).right, list.right - 3);

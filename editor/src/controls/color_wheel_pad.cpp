@@ -13,7 +13,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 // Beyond the largest error of a packed position (a step of y in the float), in centred units.
 constexpr double kRimMargin = 0.004;
-}
+}  // namespace
 
 float CLXColorWheelXYPad::centerValue() { return calculateValue(0.5f, 0.5f); }
 
