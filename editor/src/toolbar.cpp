@@ -162,6 +162,9 @@ CLXPluginToolbar::CLXPluginToolbar(const kit::CRect& size, kit::CFrame* frame, s
   }
 
   tickTimer = kit::makeOwned<kit::CVSTGUITimer>(this, static_cast<uint32_t>(1000 / kit::CView::idleRate), true);
+
+  undoKeys = std::make_unique<undo_keys>(*this);
+  if (editorFrame) editorFrame->registerKeyboardHook(undoKeys.get());
 }
 
 CLXPluginToolbar::CLXPluginToolbar(const CLXPluginToolbar& other)
@@ -199,6 +202,7 @@ CLXPluginToolbar::CLXPluginToolbar(const CLXPluginToolbar& other)
 kit::CView* CLXPluginToolbar::newCopy() const { return new CLXPluginToolbar(*this); }
 
 CLXPluginToolbar::~CLXPluginToolbar() {
+  if (undoKeys && editorFrame) editorFrame->unregisterKeyboardHook(undoKeys.get());
   // The timer's target is the original toolbar: it stops before anything else goes.
   if (tickTimer && !isCopy) tickTimer->stop();
   tickTimer = nullptr;
