@@ -158,6 +158,26 @@ TEST(ColorWheelPad, DragIsOneGestureAndFollowsTheMouse) {
   EXPECT_NEAR(listener.values[1], packed(0.25f, 0.5f), 1e-6);
 }
 
+// Shift held during a drag moves the handle ten times more finely.
+TEST(ColorWheelPad, ShiftDragsTenTimesMoreFinely) {
+  CLXColorWheelXYPad pad(kPadRect, nullptr, 1, 2, nullptr);
+  CPoint down(6 + 110 * 0.5, 6 + 110 * 0.5);
+  pad.onMouseDown(down, CButtonState(kLButton));
+  CPoint move(6 + 110 * 0.9, 6 + 110 * 0.3);
+  pad.onMouseMoved(move, CButtonState(kLButton | kShift));
+  float x = 0, y = 0;
+  CXYPad::calculateXY(pad.getValue(), x, y);
+  EXPECT_NEAR(x, 0.54f, 0.0015f);
+  EXPECT_NEAR(y, 0.48f, 0.0015f);
+  // Without Shift the handle goes on at full speed from there.
+  CPoint further(6 + 110 * 0.95, 6 + 110 * 0.3);
+  pad.onMouseMoved(further, CButtonState(kLButton));
+  CXYPad::calculateXY(pad.getValue(), x, y);
+  EXPECT_NEAR(x, 0.59f, 0.0015f);
+  EXPECT_NEAR(y, 0.48f, 0.0015f);
+  pad.onMouseUp(further, CButtonState(kLButton));
+}
+
 TEST(ColorWheelPad, AltClickIsTheKitsDefaultValueGesture) {
   default_modifier_alt alt;
   recording_listener listener;
