@@ -56,18 +56,9 @@ struct dialog : ::testing::Test {
 // Over a frame's window the box takes that frame's UI scale and dialog theme: the same
 // layout in units, so its window is that many times larger, and the theme's colours.
 TEST_F(dialog, follows_the_scale_and_theme_of_the_window_it_opens_over) {
-  native::create_spec spec;
-  spec.width = 400, spec.height = 300;
-  native::handle parent = native::get_window_layer().create(spec);
-  ASSERT_NE(parent, nullptr);
-  auto editor = makeOwned<CFrame>(CRect(0, 0, 200, 150));
-  ASSERT_TRUE(editor->open(parent));
-  editor->setZoom(2);
-  DialogTheme dark;
-  dark.background = CColor(47, 47, 47, 255);
-  dark.text = CColor(200, 200, 200, 255);
-  dark.buttonBackground = CColor(60, 60, 60, 255);
-  editor->setDialogTheme(dark);
+  dark_dialog_parent editor(2);
+  ASSERT_TRUE(editor.opened);
+  const DialogTheme& dark = editor.theme;
   struct seen {
     double zoom = 0;
     int32_t width = 0, height = 0;
@@ -93,7 +84,7 @@ TEST_F(dialog, follows_the_scale_and_theme_of_the_window_it_opens_over) {
   };
   seen plain, over;
   run("Cancel", look(plain));
-  run("Cancel", look(over), parent);
+  run("Cancel", look(over), editor.handle);
   EXPECT_EQ(plain.zoom, 1);
   EXPECT_EQ(over.zoom, 2);
   EXPECT_EQ(over.logical, plain.logical);
@@ -102,8 +93,6 @@ TEST_F(dialog, follows_the_scale_and_theme_of_the_window_it_opens_over) {
   EXPECT_EQ(over.background, dark.background);
   EXPECT_TRUE(near(over.button, dark.buttonBackground, 3));
   EXPECT_EQ(plain.background, DialogTheme().background);
-  editor->close();
-  native::get_window_layer().destroy(parent);
 }
 
 TEST_F(dialog, the_two_buttons_answer_first_and_second) {

@@ -211,17 +211,9 @@ TEST_F(save_dialog, opens_in_the_folder_last_used_for_the_kind_of_file) {
 
 // Over a frame's window the dialog takes that frame's UI scale and dialog theme.
 TEST_F(save_dialog, follows_the_scale_and_theme_of_the_window_it_opens_over) {
-  native::create_spec spec;
-  spec.width = 400, spec.height = 300;
-  native::handle parent = native::get_window_layer().create(spec);
-  ASSERT_NE(parent, nullptr);
-  auto editor = makeOwned<CFrame>(CRect(0, 0, 200, 150));
-  ASSERT_TRUE(editor->open(parent));
-  editor->setZoom(2);
-  DialogTheme dark;
-  dark.background = CColor(47, 47, 47, 255);
-  dark.fieldBackground = CColor(31, 31, 31, 255);
-  editor->setDialogTheme(dark);
+  dark_dialog_parent editor(2);
+  ASSERT_TRUE(editor.opened);
+  const DialogTheme& dark = editor.theme;
   file_selector_request request;
   request.mode = file_selector_request::style::select_save_file;
   request.initial_directory = root.string();
@@ -242,14 +234,12 @@ TEST_F(save_dialog, follows_the_scale_and_theme_of_the_window_it_opens_over) {
     }
     native::headless::post_close(f->getPlatformHandle());
   });
-  runSaveDialog(parent, request);
+  runSaveDialog(editor.handle, request);
   EXPECT_EQ(zoom, 2);
   EXPECT_EQ(width, static_cast<int32_t>(logical.getWidth() * 2));
   EXPECT_EQ(height, static_cast<int32_t>(logical.getHeight() * 2));
   EXPECT_EQ(background, dark.background);
   EXPECT_TRUE(near(list_back, dark.fieldBackground, 3));
-  editor->close();
-  native::get_window_layer().destroy(parent);
 }
 
 TEST_F(save_dialog, the_root_folder_has_no_parent_entry) {
