@@ -16,6 +16,22 @@ kit::GenericOptionMenuTheme& shared_menu_theme() {
   return theme;
 }
 
+kit::DialogTheme editor_dialog_theme() {
+  kit::DialogTheme t;
+  t.background = kit::CColor(47, 47, 47, 255);
+  t.text = kit::CColor(200, 200, 200, 255);
+  t.fieldBackground = kit::CColor(31, 31, 31, 255);
+  t.fieldFrame = kit::CColor(87, 87, 87, 255);
+  t.folderText = kit::CColor(150, 180, 225, 255);
+  t.selectedBackground = kit::CColor(0, 0, 0, 255);
+  t.buttonBackground = kit::CColor(60, 60, 60, 255);
+  t.buttonHovered = kit::CColor(75, 75, 75, 255);
+  t.buttonPressed = kit::CColor(90, 90, 90, 255);
+  t.buttonFrame = kit::CColor(20, 20, 20, 255);
+  t.primaryButtonFrame = kit::CColor(151, 151, 151, 255);
+  return t;
+}
+
 kit::SharedPointer<CCachedNinePartTiledBitmap> panel_background(const char* name) {
   // The tile through CLXBitmap: its double-resolution twin keeps the edges sharp when scaled.
   auto tile = CLXBitmap::create(name, 1.0);
@@ -79,6 +95,8 @@ CLXPluginToolbar::CLXPluginToolbar(const kit::CRect& size, kit::CFrame* frame, s
   theme.inset = kit::CPoint(6, 6);
   theme.menuAnimationTime = 240;
   if (editorFrame) editorFrame->setupGenericOptionMenu(true, theme);
+  // Message boxes and the save dialog over the editor share its dark look.
+  if (editorFrame) editorFrame->setDialogTheme(editor_dialog_theme());
 
   auto menu_image = CLXBitmap::create("preset_menu.png", 2.0);
   auto menu_clicked = CLXBitmap::create("preset_menu_clicked.png", 2.0);
@@ -144,6 +162,9 @@ CLXPluginToolbar::CLXPluginToolbar(const kit::CRect& size, kit::CFrame* frame, s
   }
 
   tickTimer = kit::makeOwned<kit::CVSTGUITimer>(this, static_cast<uint32_t>(1000 / kit::CView::idleRate), true);
+
+  undoKeys = std::make_unique<undo_keys>(*this);
+  if (editorFrame) editorFrame->registerKeyboardHook(undoKeys.get());
 }
 
 CLXPluginToolbar::CLXPluginToolbar(const CLXPluginToolbar& other)
@@ -181,6 +202,7 @@ CLXPluginToolbar::CLXPluginToolbar(const CLXPluginToolbar& other)
 kit::CView* CLXPluginToolbar::newCopy() const { return new CLXPluginToolbar(*this); }
 
 CLXPluginToolbar::~CLXPluginToolbar() {
+  if (undoKeys && editorFrame) editorFrame->unregisterKeyboardHook(undoKeys.get());
   // The timer's target is the original toolbar: it stops before anything else goes.
   if (tickTimer && !isCopy) tickTimer->stop();
   tickTimer = nullptr;

@@ -49,14 +49,33 @@ void CLXPluginToolbar::valueChanged(kit::CControl* control) {
     } else if (control == closeButton.get()) {
       closeEditor(*component);
     } else if (control == undoButton.get() || control == redoButton.get()) {
-      if (control == undoButton.get())
-        component->undo();
-      else
-        component->redo();
-      if (auto host = component->get_host()) host->request_redraw();
+      undoOrRedo(*component, control == redoButton.get());
     }
   }
   if (bypassButton && control == bypassButton.get()) switchBypass(*component, control->getValue());
+}
+
+void CLXPluginToolbar::undoOrRedo(icomponent_v1& component, bool redo) {
+  if (redo)
+    component.redo();
+  else
+    component.undo();
+  if (auto host = component.get_host()) host->request_redraw();
+}
+
+int32_t CLXPluginToolbar::undo_keys::onKeyDown(const kit::VstKeyCode& key, kit::CFrame* frame) {
+  if ((key.modifier & kit::MODIFIER_CONTROL) == 0 || (key.modifier & kit::MODIFIER_ALTERNATE) != 0) return -1;
+  const int32_t c = key.character;
+  const bool z = c == 'z' || c == 'Z', y = c == 'y' || c == 'Y';
+  if (!z && !y) return -1;
+  // Undo within the typed text belongs to the field.
+  if (auto* field = dynamic_cast<kit::CTextEdit*>(frame ? frame->getFocusView() : nullptr);
+      field && field->isEditingText())
+    return -1;
+  auto component = toolbar_.ownerComponent.lock();
+  if (!component) return -1;
+  toolbar_.undoOrRedo(*component, y || (key.modifier & kit::MODIFIER_SHIFT) != 0);
+  return 1;
 }
 
 bool CLXPluginToolbar::loadSelectedPreset(icomponent_v1& component) {

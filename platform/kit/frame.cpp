@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "native/window_layer.h"
 
@@ -93,7 +95,28 @@ CRect to_pixels(const CRect& r, double zoom) {
 
 constexpr double tooltip_font_size = 11;
 
+// The frames open in native windows, for the dialogs opened over those windows.
+std::mutex& open_frames_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::map<void*, CFrame*>& open_frames() {
+  static std::map<void*, CFrame*> frames;
+  return frames;
+}
+
 }  // namespace
+
+DialogLook dialogLookFor(void* window) {
+  DialogLook look;
+  std::lock_guard lock(open_frames_mutex());
+  if (const auto it = open_frames().find(window); window && it != open_frames().end()) {
+    look.zoom = it->second->getZoom();
+    look.theme = it->second->getDialogTheme();
+  }
+  return look;
+}
 
 CFrame::CFrame(const CRect& size, VSTGUIEditorInterface*) : CViewContainer(size) {
   // The frame is the root of its own tree.
@@ -118,6 +141,10 @@ bool CFrame::open(void* parent, PlatformType, IPlatformFrameConfig*) {
   }
   backing_ = backing;
   handle_ = parent;
+  {
+    std::lock_guard lock(open_frames_mutex());
+    open_frames()[parent] = this;
+  }
   layer.set_sink(parent, [this](const native::window_event& e) { handleEvent(e); });
   invalidRect(getViewSize());
   return true;
@@ -125,6 +152,11 @@ bool CFrame::open(void* parent, PlatformType, IPlatformFrameConfig*) {
 
 void CFrame::close() {
   if (handle_) {
+    {
+      std::lock_guard lock(open_frames_mutex());
+      if (const auto it = open_frames().find(handle_); it != open_frames().end() && it->second == this)
+        open_frames().erase(it);
+    }
     native::window_layer& layer = native::get_window_layer();
     layer.set_sink(handle_, nullptr);
     handle_ = nullptr;

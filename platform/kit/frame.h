@@ -44,6 +44,29 @@ struct GenericOptionMenuTheme {
   uint32_t menuAnimationTime = 160;
 };
 
+// The look of the kit-drawn dialogs (message boxes, the save dialog) opened over a frame.
+struct DialogTheme {
+  CColor background{240, 240, 240, 255};
+  CColor text{20, 20, 20, 255};
+  CColor fieldBackground{255, 255, 255, 255};
+  CColor fieldFrame{140, 140, 140, 255};
+  CColor folderText{30, 60, 140, 255};
+  CColor selectedBackground{200, 215, 240, 255};
+  CColor buttonBackground{255, 255, 255, 255};
+  CColor buttonHovered{235, 240, 248, 255};
+  CColor buttonPressed{170, 190, 215, 255};
+  CColor buttonFrame{140, 140, 140, 255};
+  CColor primaryButtonFrame{40, 100, 190, 255};
+};
+
+// How a dialog over a native window looks: the zoom and dialog theme of the frame open in
+// that window, the defaults (zoom 1) for a window without one.
+struct DialogLook {
+  double zoom = 1.0;
+  DialogTheme theme;
+};
+DialogLook dialogLookFor(void* window);
+
 enum class PlatformType { kDefaultNative = 0 };
 class IPlatformFrameConfig {};
 class VSTGUIEditorInterface {};
@@ -80,6 +103,10 @@ class CFrame : public CViewContainer {
   bool setFocusView(CView* view);
   CView* getFocusView() const { return focus_.get(); }
   CView* getMouseOverView() const { return hover_.get(); }
+
+  // The look of dialogs opened over this frame's window (dialogLookFor).
+  void setDialogTheme(const DialogTheme& theme) { dialogTheme_ = theme; }
+  const DialogTheme& getDialogTheme() const { return dialogTheme_; }
 
   void setupGenericOptionMenu(bool enable, GenericOptionMenuTheme theme = GenericOptionMenuTheme());
   bool genericOptionMenuEnabled() const { return genericMenu_; }
@@ -131,6 +158,7 @@ class CFrame : public CViewContainer {
 
   bool genericMenu_ = false;
   GenericOptionMenuTheme menuTheme_;
+  DialogTheme dialogTheme_;
 
   _cairo_surface* backing_ = nullptr;  // physical pixels of the window
 };

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -30,10 +31,11 @@ SharedPointer<CFontDesc> dialog_font() { return makeOwned<CFontDesc>("Arial", fo
 
 class dialog_text : public CView {
  public:
-  dialog_text(const CRect& r, std::vector<std::string> lines) : CView(r), lines_(std::move(lines)) {}
+  dialog_text(const CRect& r, std::vector<std::string> lines, CColor ink)
+      : CView(r), lines_(std::move(lines)), ink_(ink) {}
   void draw(CDrawContext* c) override {
     c->setFont(dialog_font());
-    c->setFontColor(CColor(20, 20, 20, 255));
+    c->setFontColor(ink_);
     CRect line(getViewSize().left, getViewSize().top, getViewSize().right, getViewSize().top + line_height);
     for (const auto& text : lines_) {
       c->drawString(text, line, kLeftText, true);
@@ -45,23 +47,25 @@ class dialog_text : public CView {
 
  private:
   std::vector<std::string> lines_;
+  CColor ink_;
 };
 
 // A push button: pressed while the mouse is down on it, answered on a release over it.
 class dialog_button : public CControl {
  public:
-  dialog_button(const CRect& r, IControlListener* l, int32_t tag, std::string label, bool primary)
-      : CControl(r, l, tag), label_(std::move(label)), primary_(primary) {}
+  dialog_button(const CRect& r, IControlListener* l, int32_t tag, std::string label, bool primary,
+                const DialogTheme& theme)
+      : CControl(r, l, tag), label_(std::move(label)), primary_(primary), theme_(theme) {}
   void draw(CDrawContext* c) override {
     c->setDrawMode(kAntiAliasing);
-    c->setFillColor(pressed_ ? CColor(170, 190, 215, 255) : hovered_ ? CColor(235, 240, 248, 255) : kWhiteCColor);
-    c->setFrameColor(primary_ ? CColor(40, 100, 190, 255) : CColor(140, 140, 140, 255));
+    c->setFillColor(pressed_ ? theme_.buttonPressed : hovered_ ? theme_.buttonHovered : theme_.buttonBackground);
+    c->setFrameColor(primary_ ? theme_.primaryButtonFrame : theme_.buttonFrame);
     c->setLineWidth(primary_ ? 2 : 1);
     CRect r = getViewSize();
     r.inset(1, 1);
     c->drawRoundRect(r, 4, kDrawFilledAndStroked);
     c->setFont(dialog_font());
-    c->setFontColor(CColor(20, 20, 20, 255));
+    c->setFontColor(theme_.text);
     c->drawString(label_, getViewSize(), kCenterText, true);
     setDirty(false);
   }
@@ -113,6 +117,7 @@ class dialog_button : public CControl {
  private:
   std::string label_;
   bool primary_;
+  DialogTheme theme_;
   bool pressed_ = false;
   bool hovered_ = false;
 };
@@ -195,10 +200,12 @@ DialogAnswer runMessageDialog(void* parent, const std::string& caption, const st
   const double text_height = static_cast<double>(lines.size()) * line_height;
   const double h = std::ceil(margin + text_height + margin + button_height + margin * 0.75);
 
+  // At the UI scale and in the theme of the window it is opened over.
+  const DialogLook look = dialogLookFor(parent);
   native::window_layer& layer = native::get_window_layer();
   native::create_spec spec;
-  spec.width = static_cast<int32_t>(w);
-  spec.height = static_cast<int32_t>(h);
+  spec.width = static_cast<int32_t>(std::ceil(w * look.zoom));
+  spec.height = static_cast<int32_t>(std::ceil(h * look.zoom));
   spec.title = caption;
   spec.owner = parent;
   native::handle handle = layer.create(spec);
@@ -211,15 +218,19 @@ DialogAnswer runMessageDialog(void* parent, const std::string& caption, const st
       layer.destroy(handle);
       return DialogAnswer::kNotShown;
     }
-    frame->setBackgroundColor(CColor(240, 240, 240, 255));
-    frame->addView(makeOwned<dialog_text>(CRect(margin, margin, w - margin, margin + text_height), lines));
+    frame->setZoom(look.zoom);
+    frame->setDialogTheme(look.theme);
+    frame->setBackgroundColor(look.theme.background);
+    frame->addView(
+        makeOwned<dialog_text>(CRect(margin, margin, w - margin, margin + text_height), lines, look.theme.text));
     const double top = margin + text_height + margin;
     double left = w - margin - buttons_width;
-    frame->addView(makeOwned<dialog_button>(CRect(left, top, left + bw, top + button_height), &state, 0, first, true));
+    frame->addView(
+        makeOwned<dialog_button>(CRect(left, top, left + bw, top + button_height), &state, 0, first, true, look.theme));
     if (two) {
       left += bw + 10;
-      frame->addView(
-          makeOwned<dialog_button>(CRect(left, top, left + bw, top + button_height), &state, 1, secondLabel, false));
+      frame->addView(makeOwned<dialog_button>(CRect(left, top, left + bw, top + button_height), &state, 1, secondLabel,
+                                              false, look.theme));
     }
     frame->registerKeyboardHook(&state);
     runModalDialogLoop(

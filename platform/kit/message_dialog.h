@@ -1,7 +1,8 @@
 #pragma once
 // A modal message box drawn by the kit: the caption as the window's title, the text, and one
 // or two buttons with the caller's labels. Return picks the first button, Escape the second
-// (the only one when there is one); closing the window counts as the second.
+// (the only one when there is one); closing the window counts as the second. The box takes
+// the UI scale and the dialog theme of the frame open in the parent window.
 #include <functional>
 #include <string>
 #include <vector>

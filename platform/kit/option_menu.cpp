@@ -6,6 +6,11 @@
 
 namespace lx1::kit {
 
+namespace {
+constexpr double scroll_bar_width = 6;
+constexpr double min_scroller_length = 12;
+}  // namespace
+
 COptionMenu::COptionMenu(const CRect& size, IControlListener* listener, int32_t tag, CBitmap* background,
                          CBitmap* bgWhenClick, int32_t style)
     : CParamDisplay(size, background, style), bgWhenClick_(bgWhenClick) {
@@ -157,6 +162,8 @@ CGenericOptionMenu::CGenericOptionMenu(CFrame* frame, COptionMenu* menu)
     width = std::max(width, std::ceil(measureStringWidth(theme_.font.get(), title)) + 2 * theme_.inset.x);
     contentHeight_ += entryHeight(i);
   }
+  // A list that scrolls carries its scroll bar beside the entries.
+  if (contentHeight_ > H) width += scroll_bar_width;
   width = std::min(width, W);
   const double height = std::min(contentHeight_, H);
   list_ = CRect(at.left, at.bottom, at.left + width, at.bottom + height);
@@ -176,7 +183,22 @@ double CGenericOptionMenu::entryHeight(int32_t index) const {
 CRect CGenericOptionMenu::entryRect(int32_t index) const {
   double top = list_.top - scroll_;
   for (int32_t i = 0; i < index; ++i) top += entryHeight(i);
-  return {list_.left, top, list_.right, top + entryHeight(index)};
+  const double right = getMaxScroll() > 0 ? std::max(list_.left, list_.right - scroll_bar_width) : list_.right;
+  return {list_.left, top, right, top + entryHeight(index)};
+}
+
+CRect CGenericOptionMenu::getScrollBarRect() const {
+  if (getMaxScroll() <= 0) return {};
+  return {std::max(list_.left, list_.right - scroll_bar_width), list_.top, list_.right, list_.bottom};
+}
+
+CRect CGenericOptionMenu::getScrollerRect() const {
+  const CRect bar = getScrollBarRect();
+  if (bar.isEmpty() || contentHeight_ <= 0) return {};
+  const double length =
+      std::min(bar.getHeight(), std::max(min_scroller_length, bar.getHeight() * list_.getHeight() / contentHeight_));
+  const double top = bar.top + (bar.getHeight() - length) * scroll_ / getMaxScroll();
+  return {bar.left, top, bar.right, top + length};
 }
 
 int32_t CGenericOptionMenu::entryAt(const CPoint& where) const {
@@ -222,6 +244,15 @@ void CGenericOptionMenu::draw(CDrawContext* context) {
   context->saveGlobalState();
   context->setFillColor(theme_.backgroundColor);
   context->drawRect(list_, kDrawFilled);
+  if (const CRect scroller = getScrollerRect(); !scroller.isEmpty()) {
+    // How much of the list shows and where: more entries lie above or below.
+    context->setFillColor(theme_.separatorColor);
+    context->drawRect(getScrollBarRect(), kDrawFilled);
+    context->setFillColor(theme_.textColor);
+    CRect thumb = scroller;
+    thumb.inset(1, 1);
+    context->drawRect(thumb, kDrawFilled);
+  }
   context->setClipRect(list_);
   context->setFont(theme_.font);
   for (int32_t i = 0; i < menu_->getNbEntries(); ++i) {
@@ -264,8 +295,9 @@ CMouseEventResult CGenericOptionMenu::onMouseDown(CPoint& where, const CButtonSt
 
 CMouseEventResult CGenericOptionMenu::onMouseMoved(CPoint& where, const CButtonState& buttons) {
   (void)buttons;
+  // Outside the entries the highlight stays, so the keys go on from it.
   const int32_t index = entryAt(where);
-  if (index != hovered_) {
+  if (index >= 0 && index != hovered_) {
     hovered_ = index;
     invalid();
   }
@@ -280,7 +312,7 @@ bool CGenericOptionMenu::onWheel(const CPoint& where, const CMouseWheelAxis&, co
   if (buttons() & kMouseWheelInverted) d = -d;
   setScroll(scroll_ - static_cast<double>(d) * 3 * (theme_.font->getSize() + 2 * theme_.inset.y));
   const int32_t index = entryAt(where);
-  if (index != hovered_) {
+  if (index >= 0 && index != hovered_) {
     hovered_ = index;
     invalid();
   }

@@ -74,7 +74,8 @@ class COptionMenu : public CParamDisplay {
 // The open menu: a view over the whole frame that draws the entries of its menu in the
 // frame's theme, highlights the entry under the mouse and closes on the next click. The list
 // stays inside the frame; a list taller than the frame scrolls (wheel, arrow keys), keeping
-// the highlighted entry in view.
+// the highlighted entry in view, and shows a scroll bar. The highlight stays where it is
+// while the mouse is outside the entries: the arrow keys move on from it.
 class CGenericOptionMenu : public CView {
  public:
   CGenericOptionMenu(CFrame* frame, COptionMenu* menu);
@@ -90,6 +91,10 @@ class CGenericOptionMenu : public CView {
   double getScroll() const { return scroll_; }
   double getMaxScroll() const { return std::max(0.0, contentHeight_ - list_.getHeight()); }
   void setScroll(double scroll);
+  // The scroll bar beside the entries of a list that scrolls, and its scroller (the visible
+  // share of the list, at its place); empty when everything shows.
+  CRect getScrollBarRect() const;
+  CRect getScrollerRect() const;
   // Scrolls as little as needed to show the whole entry.
   void scrollToShow(int32_t index);
   void close(int32_t index);

@@ -1,8 +1,11 @@
 #include "kit/save_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "kit/frame.h"
 #include "kit/message_dialog.h"
@@ -28,9 +31,41 @@ std::function<void(CFrame*)>& turn_hook() {
   return hook;
 }
 
+// The folder last saved into, for each kind of file (the request's list of extensions).
+std::string kind_of(const file_selector_request& request) {
+  std::string kind;
+  for (const CFileExtension& e : request.extensions) kind += e.getExtension() + "\n";
+  return kind;
+}
+
+std::mutex& last_folders_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::map<std::string, std::string>& last_folders() {
+  static std::map<std::string, std::string> folders;
+  return folders;
+}
+
+std::string last_folder(const file_selector_request& request) {
+  std::lock_guard lock(last_folders_mutex());
+  const auto it = last_folders().find(kind_of(request));
+  return it == last_folders().end() ? std::string() : it->second;
+}
+
+void remember_folder(const file_selector_request& request, const std::string& saved_path) {
+  const std::string folder = std::filesystem::path(saved_path).parent_path().string();
+  if (folder.empty()) return;
+  std::lock_guard lock(last_folders_mutex());
+  last_folders()[kind_of(request)] = folder;
+}
+
+// The caller's folder; else where this kind of file was saved last; else the user's home.
 std::string start_folder(const file_selector_request& request) {
   if (!request.initial_directory.empty() && native::is_folder(request.initial_directory))
     return request.initial_directory;
+  if (const std::string last = last_folder(request); !last.empty() && native::is_folder(last)) return last;
   return native::home_folder();
 }
 
@@ -88,22 +123,33 @@ class save_dialog_state : public IControlListener, public IKeyboardHook {
   }
   int32_t onKeyDown(const VstKeyCode& key, CFrame*) override {
     if (menu && menu->getOpenMenu()) return -1;  // the open menu takes its own keys
-    if (key.virt == VKEY_RETURN || key.virt == VKEY_ENTER)
-      save();
-    else if (key.virt == VKEY_ESCAPE)
+    if (key.virt == VKEY_RETURN || key.virt == VKEY_ENTER) {
+      // Return opens the folder selected in the list; otherwise it saves.
+      const CSaveFolderList::entry* selected = list ? list->getSelectedEntry() : nullptr;
+      if (selected && selected->folder)
+        picked(*selected, true);
+      else
+        save();
+    } else if (key.virt == VKEY_ESCAPE) {
       done = true;
-    else
+    } else {
+      // Typing goes to the name: a folder selected before no longer answers Return.
+      if (list && key.character) list->select(-1);
       return -1;
+    }
     return 1;
   }
   int32_t onKeyUp(const VstKeyCode&, CFrame*) override { return -1; }
 
-  // A click in the list: a folder becomes the one the field names, a file's name is taken.
-  void picked(const CSaveFolderList::entry& e) {
+  // An entry of the list selected (a single click) or opened (a double-click or Return): an
+  // opened folder becomes the one the field names; a file's name is taken, and an opened
+  // file is saved to.
+  void picked(const CSaveFolderList::entry& e, bool open) {
     if (!field) return;
     const std::string text = field->getText();
     const std::size_t slash = text.rfind('/');
     const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (e.folder && !open) return;
     if (e.folder) {
       folder_ = e.name == ".." ? parent_of(folder_) : join(folder_, e.name);
       if (folder_.empty()) folder_ = "/";
@@ -113,6 +159,7 @@ class save_dialog_state : public IControlListener, public IKeyboardHook {
       field->setText(join(folder_, e.name));
     }
     field->invalid();
+    if (!e.folder && open) save();
   }
   void refresh() {
     if (!list) return;
@@ -149,6 +196,7 @@ class save_dialog_state : public IControlListener, public IKeyboardHook {
     }
     answer.accepted = true;
     answer.files = {path};
+    remember_folder(request_, path);
     answer.chosen_extension = chosen_type();
     done = true;
   }
@@ -176,12 +224,25 @@ class save_dialog_state : public IControlListener, public IKeyboardHook {
 
 void setSaveDialogTurnHook(std::function<void(CFrame*)> hook) { turn_hook() = std::move(hook); }
 
-CSaveFolderList::CSaveFolderList(const CRect& size, std::function<void(const entry&)> picked)
+CSaveFolderList::CSaveFolderList(const CRect& size, std::function<void(const entry&, bool)> picked)
     : CView(size), picked_(std::move(picked)) {}
+
+const CSaveFolderList::entry* CSaveFolderList::getSelectedEntry() const {
+  return selected_ >= 0 && static_cast<size_t>(selected_) < entries_.size() ? &entries_[static_cast<size_t>(selected_)]
+                                                                            : nullptr;
+}
+
+void CSaveFolderList::select(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) index = -1;
+  if (index == selected_) return;
+  selected_ = index;
+  invalid();
+}
 
 void CSaveFolderList::show(const std::string& folder, const std::string& extension) {
   folder_ = folder;
   entries_.clear();
+  selected_ = -1;
   scroll_ = 0;
   if (!parent_of(folder).empty()) entries_.push_back({"..", true});
   std::vector<entry> folders, files;
@@ -211,8 +272,8 @@ CRect CSaveFolderList::rowRect(size_t index) const {
 void CSaveFolderList::draw(CDrawContext* context) {
   context->saveGlobalState();
   context->setDrawMode(kAliasing);
-  context->setFillColor(kWhiteCColor);
-  context->setFrameColor(CColor(140, 140, 140, 255));
+  context->setFillColor(look_.fieldBackground);
+  context->setFrameColor(look_.fieldFrame);
   context->drawRect(viewSize_, kDrawFilledAndStroked);
   CRect inside = viewSize_;
   inside.inset(1, 1);
@@ -222,7 +283,11 @@ void CSaveFolderList::draw(CDrawContext* context) {
     CRect r = rowRect(i);
     if (r.bottom <= inside.top || r.top >= inside.bottom) continue;
     const entry& e = entries_[i];
-    context->setFontColor(e.folder ? CColor(30, 60, 140, 255) : CColor(20, 20, 20, 255));
+    if (static_cast<int32_t>(i) == selected_) {
+      context->setFillColor(look_.selectedBackground);
+      context->drawRect(r, kDrawFilled);
+    }
+    context->setFontColor(e.folder ? look_.folderText : look_.text);
     r.left += 6;
     context->drawString(e.folder ? e.name + "/" : e.name, r, kLeftText);
   }
@@ -234,8 +299,9 @@ CMouseEventResult CSaveFolderList::onMouseDown(CPoint& where, const CButtonState
   if (!buttons.isLeftButton()) return kMouseEventNotHandled;
   for (size_t i = 0; i < entries_.size(); ++i)
     if (rowRect(i).pointInside(where) && viewSize_.pointInside(where)) {
-      const entry picked = entries_[i];  // the pick may list another folder
-      if (picked_) picked_(picked);
+      select(static_cast<int32_t>(i));
+      const entry picked = entries_[i];  // opening it may list another folder
+      if (picked_) picked_(picked, buttons.isDoubleClick());
       break;
     }
   return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
@@ -266,15 +332,19 @@ file_selector_answer runDesktopSaveChooser(const file_selector_request& request,
   answer.accepted = true;
   answer.files = {got.path};
   answer.chosen_extension = got.type;
+  remember_folder(request, got.path);
   return answer;
 }
 
 file_selector_answer runSaveDialog(void* parent, const file_selector_request& request) {
   const std::string folder = start_folder(request);
+  // At the UI scale and in the theme of the window it is opened over.
+  const DialogLook look = dialogLookFor(parent);
+  const DialogTheme& theme = look.theme;
   native::window_layer& layer = native::get_window_layer();
   native::create_spec spec;
-  spec.width = static_cast<int32_t>(dialog_width);
-  spec.height = static_cast<int32_t>(dialog_height);
+  spec.width = static_cast<int32_t>(std::ceil(dialog_width * look.zoom));
+  spec.height = static_cast<int32_t>(std::ceil(dialog_height * look.zoom));
   spec.title = request.title.empty() ? request.texts.save : request.title;
   spec.owner = parent;
   native::handle handle = layer.create(spec);
@@ -287,25 +357,29 @@ file_selector_answer runSaveDialog(void* parent, const file_selector_request& re
       layer.destroy(handle);
       return {};
     }
-    frame->setBackgroundColor(CColor(240, 240, 240, 255));
+    frame->setZoom(look.zoom);
+    frame->setDialogTheme(theme);
+    frame->setBackgroundColor(theme.background);
     auto font = makeOwned<CFontDesc>("Arial", 12);
-    const CColor ink(20, 20, 20, 255);
+    const CColor ink = theme.text;
 
     double top = margin;
     auto field = makeOwned<CTextEdit>(CRect(margin, top, dialog_width - margin, top + row_height), &state, tag_path,
                                       join(folder, request.default_save_name));
     field->setFont(font);
     field->setFontColor(ink);
-    field->setBackColor(kWhiteCColor);
-    field->setFrameColor(CColor(140, 140, 140, 255));
+    field->setBackColor(theme.fieldBackground);
+    field->setFrameColor(theme.fieldFrame);
     field->setHoriAlign(kLeftText);
     field->setTextInset(CPoint(4, 0));
     state.field = field.get();
     frame->addView(field);
 
     top += row_height + 8;
-    auto list = makeOwned<CSaveFolderList>(CRect(margin, top, dialog_width - margin, top + list_height),
-                                           [&state](const CSaveFolderList::entry& e) { state.picked(e); });
+    auto list =
+        makeOwned<CSaveFolderList>(CRect(margin, top, dialog_width - margin, top + list_height),
+                                   [&state](const CSaveFolderList::entry& e, bool open) { state.picked(e, open); });
+    list->setLook(theme);
     state.list = list.get();
     frame->addView(list);
 
@@ -315,8 +389,8 @@ file_selector_answer runSaveDialog(void* parent, const file_selector_request& re
       auto menu = makeOwned<COptionMenu>(CRect(margin, top, margin + 220, top + row_height), &state, tag_type);
       menu->setFont(font);
       menu->setFontColor(ink);
-      menu->setBackColor(kWhiteCColor);
-      menu->setFrameColor(CColor(140, 140, 140, 255));
+      menu->setBackColor(theme.fieldBackground);
+      menu->setFrameColor(theme.fieldFrame);
       for (const CFileExtension& e : request.extensions)
         menu->addEntry(e.getDescription() + " (" + e.getPattern() + ")");
       if (request.default_extension >= 0) menu->setCurrent(request.default_extension, false);

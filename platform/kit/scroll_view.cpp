@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/draw_context.h"
+#include "kit/frame.h"
 
 namespace lx1::kit {
 
@@ -118,7 +119,12 @@ bool CScrollbar::onWheel(const CPoint&, const CMouseWheelAxis& axis, const float
   if (axis == kMouseWheelAxisX && direction_ == kVertical) return false;
   float d = distance;
   if (buttons() & kMouseWheelInverted) d = -d;
-  const float step = (buttons() & kShift) ? 0.1f * getWheelInc() : getWheelInc();
+  // A notch scrolls the wheel increment's share of what is scrolled, so it moves the same
+  // distance in units however large the visible part is (it changes with the UI scale).
+  const CCoord total = direction_ == kHorizontal ? scrollSize_.getWidth() : scrollSize_.getHeight();
+  const CCoord range = total - length();
+  const float share = range > 0 ? static_cast<float>(total / range) : 1.f;
+  const float step = ((buttons() & kShift) ? 0.1f * getWheelInc() : getWheelInc()) * share;
   const float before = getValue();
   setValue(getValue() - d * step);
   if (getValue() != before) {
@@ -300,9 +306,11 @@ void CScrollView::valueChanged(CControl* control) {
   if (inLayout_ || !sc_) return;
   const CRect visible = sc_->getViewSize();
   CPoint offset = sc_->getScrollOffset();
-  // Offsets in steps of 1/256 unit (far below a pixel) keep every view's edges exact binary
-  // fractions, so sizes read back as they were set.
-  const auto snap = [](double v) { return std::round(v * 256.0) / 256.0; };
+  // Offsets land on whole device pixels, so scrolled content is drawn as sharp as unscrolled
+  // content; then on steps of 1/256 unit (far below a pixel), which keep every view's edges
+  // exact binary fractions, so sizes read back as they were set.
+  const double zoom = getFrame() && getFrame()->getZoom() > 0 ? getFrame()->getZoom() : 1.0;
+  const auto snap = [zoom](double v) { return std::round(std::round(v * zoom) / zoom * 256.0) / 256.0; };
   if (control == hsb_ && hsb_) {
     const CCoord range = containerSize_.getWidth() - visible.getWidth();
     offset.x = range > 0 ? snap(hsb_->getValue() * range) : 0;

@@ -50,6 +50,7 @@ class CScrollbar : public CControl {
   CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
   CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
   CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+  // A notch scrolls the wheel increment times the scroll size (a tenth of it with Shift).
   bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                const CButtonState& buttons) override;
   CView* newCopy() const override { return new CScrollbar(*this); }

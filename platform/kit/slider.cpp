@@ -67,6 +67,8 @@ CMouseEventResult CSliderBase::onMouseDown(CPoint& where, const CButtonState& bu
   }
   startValue_ = getValue();
   tracking_ = true;
+  fine_ = false;
+  lastAt_ = normalizedAt(where);
   beginEdit();
   return onMouseMoved(where, buttons);
 }
@@ -75,7 +77,27 @@ CMouseEventResult CSliderBase::onMouseMoved(CPoint& where, const CButtonState& b
   if (!tracking_) return kMouseEventNotHandled;
   if (buttons.isLeftButton()) {
     const float before = getValue();
-    setValueNormalized(normalizedAt(where) - grabOffset_);
+    const float at = normalizedAt(where);
+    float target = 0.f;
+    if (buttons() & kShift) {
+      // Fine: the pointer's travel since Shift went down, divided by the zoom factor.
+      if (!fine_) {
+        // From the pointer's last place: the move that shows Shift is already fine.
+        fine_ = true;
+        fineFrom_ = lastAt_;
+        fineValue_ = getValueNormalized();
+      }
+      target = fineValue_ + (at - fineFrom_) / zoomFactor_;
+    } else {
+      // Back to the full speed from where the fine drag left the value, without a jump.
+      if (fine_) {
+        fine_ = false;
+        grabOffset_ = lastAt_ - getValueNormalized();
+      }
+      target = at - grabOffset_;
+    }
+    lastAt_ = at;
+    setValueNormalized(target);
     if (getValue() != before) {
       valueChanged();
       invalid();

@@ -31,6 +31,10 @@ class CSliderBase : public CControl {
   Mode getSliderMode() const { return mode_; }
   Mode getEffectiveSliderMode() const { return mode_ == kUseGlobal ? getGlobalMode() : mode_; }
 
+  // A drag with Shift held moves the value this many times more finely (10 by default).
+  void setZoomFactor(float factor) { zoomFactor_ = factor > 0 ? factor : 1.f; }
+  float getZoomFactor() const { return zoomFactor_; }
+
   virtual void setStyle(int32_t style);
   int32_t getStyle() const { return style_; }
   bool isStyleHorizontal() const { return (style_ & kHorizontal) != 0; }
@@ -74,6 +78,12 @@ class CSliderBase : public CControl {
   float startValue_ = 0.f;  // value when the gesture began (restored on cancel)
   float grabOffset_ = 0.f;  // normalised distance of the press from the handle (touch modes)
   bool tracking_ = false;
+  float zoomFactor_ = 10.f;
+  // While Shift is held: the pointer's and the value's places where the fine drag began.
+  bool fine_ = false;
+  float fineFrom_ = 0.f;
+  float fineValue_ = 0.f;
+  float lastAt_ = 0.f;  // the pointer's place at the last event
 };
 
 class CSlider : public CSliderBase {

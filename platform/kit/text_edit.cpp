@@ -1,6 +1,7 @@
 #include "kit/text_edit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "kit/frame.h"
@@ -56,6 +57,19 @@ std::string one_line(const std::string& text) {
   }
   return toValidUtf8(out);
 }
+
+// Words for a double-click: letters, digits, '_' and every non-ASCII character; blanks and
+// punctuation form runs of their own.
+int char_class(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u == ' ' || u == '\t') return 0;
+  if (u >= 0x80 || std::isalnum(u) || u == '_') return 1;
+  return 2;
+}
+
+// A third press this soon after a double-click, this close to it, selects the whole line.
+constexpr auto triple_click_time = std::chrono::milliseconds(500);
+constexpr double triple_click_distance = 4;
 
 constexpr double caret_margin = 1;  // units kept between the caret and the field's edge
 
@@ -135,6 +149,28 @@ size_t CTextEdit::offsetAt(double x) const {
   return best;
 }
 
+size_t CTextEdit::characterAt(double x) const {
+  const double local = x - textOrigin();
+  size_t start = 0;
+  for (size_t next = next_boundary(text_, 0); next < text_.size(); start = next, next = next_boundary(text_, next))
+    if (local < widthOf(next)) return start;
+  return start;
+}
+
+void CTextEdit::selectWordAt(double x) {
+  if (text_.empty()) return setSelection(0, 0);
+  const size_t at = characterAt(x);
+  const int kind = char_class(text_[at]);
+  size_t from = at, to = next_boundary(text_, at);
+  while (from > 0) {
+    const size_t before = previous_boundary(text_, from);
+    if (char_class(text_[before]) != kind) break;
+    from = before;
+  }
+  while (to < text_.size() && char_class(text_[to]) == kind) to = next_boundary(text_, to);
+  setSelection(from, to);
+}
+
 void CTextEdit::keepCaretVisible() {
   const CRect area = textArea();
   const double full = widthOf(text_.size());
@@ -189,10 +225,21 @@ CMouseEventResult CTextEdit::onMouseDown(CPoint& where, const CButtonState& butt
   if (!buttons.isLeftButton()) return kMouseEventNotHandled;
   if (CFrame* frame = getFrame(); frame && frame->getFocusView() != this) frame->setFocusView(this);
   if (!editingText_) takeFocus();
+  const auto now = std::chrono::steady_clock::now();
   if (buttons.isDoubleClick()) {
+    selectWordAt(where.x);
+    lastDoubleClick_ = now;
+    lastDoubleClickAt_ = where;
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+  }
+  if (lastDoubleClick_ && now - *lastDoubleClick_ < triple_click_time &&
+      std::fabs(where.x - lastDoubleClickAt_.x) <= triple_click_distance &&
+      std::fabs(where.y - lastDoubleClickAt_.y) <= triple_click_distance) {
+    lastDoubleClick_.reset();
     selectAll();
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
   }
+  lastDoubleClick_.reset();
   const size_t at = offsetAt(where.x);
   setSelection((buttons() & kShift) ? anchor_ : at, at);
   dragging_ = true;

@@ -3,8 +3,11 @@
 // or the loss of focus commits the text (the listener hears valueChanged), Escape restores
 // the text it had when the edit began. While editing it keeps a caret and a selection: the
 // arrows, Home and End move the caret (with Shift they select), the mouse places it and drags
-// a selection, Control with A selects everything, with C, X and V it copies, cuts and pastes
-// through the system clipboard, and the text scrolls so that the caret stays in view.
+// a selection, a double-click selects the word under it, a third click or Control with A
+// selects everything, with C, X and V it copies, cuts and pastes through the system
+// clipboard, and the text scrolls so that the caret stays in view.
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "kit/text_label.h"
@@ -50,6 +53,8 @@ class CTextEdit : public CTextLabel {
   double textOrigin() const;
   double widthOf(size_t bytes) const;  // of the text's first bytes
   size_t offsetAt(double x) const;     // the character boundary nearest to x
+  size_t characterAt(double x) const;  // the start of the character drawn at x (the last past the end)
+  void selectWordAt(double x);
   void replaceSelection(const std::string& with);
   void moveCaret(size_t to, bool select);
   void keepCaretVisible();
@@ -62,6 +67,8 @@ class CTextEdit : public CTextLabel {
   size_t caret_ = 0;
   size_t anchor_ = 0;
   double scroll_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> lastDoubleClick_;
+  CPoint lastDoubleClickAt_;
 };
 
 }  // namespace lx1::kit

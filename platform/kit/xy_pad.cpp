@@ -71,6 +71,14 @@ CMouseEventResult CXYPad::onMouseDown(CPoint& where, const CButtonState& buttons
   if (!buttons.isLeftButton()) return kMouseEventNotHandled;
   if (checkDefaultValue(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
   mouseStartValue_ = getValue();
+  fine_ = false;
+  grabX_ = grabY_ = 0.f;
+  {
+    const CRect& r = getViewSize();
+    const double d = getRoundRectRadius(), w = r.getWidth() - d, h = r.getHeight() - d;
+    lastX_ = w > 0 ? static_cast<float>((where.x - r.left - d / 2) / w) : 0.5f;
+    lastY_ = h > 0 ? static_cast<float>((where.y - r.top - d / 2) / h) : 0.5f;
+  }
   beginEdit();
   return onMouseMoved(where, buttons);
 }
@@ -85,9 +93,29 @@ CMouseEventResult CXYPad::onMouseMoved(CPoint& where, const CButtonState& button
   const CRect& r = getViewSize();
   const double d = getRoundRectRadius();
   const double w = r.getWidth() - d, h = r.getHeight() - d;
-  float x = w > 0 ? static_cast<float>((where.x - r.left - d / 2) / w) : 0.5f;
-  float y = h > 0 ? static_cast<float>((where.y - r.top - d / 2) / h) : 0.5f;
-  boundValues(x, y);
+  const float px = w > 0 ? static_cast<float>((where.x - r.left - d / 2) / w) : 0.5f;
+  const float py = h > 0 ? static_cast<float>((where.y - r.top - d / 2) / h) : 0.5f;
+  float x = px - grabX_, y = py - grabY_;
+  if (buttons() & kShift) {
+    // Fine: the pointer's travel since Shift went down, divided by the zoom factor.
+    if (!fine_) {
+      // From the pointer's last place: the move that shows Shift is already fine.
+      fine_ = true;
+      fineFromX_ = lastX_, fineFromY_ = lastY_;
+      calculateXY(getValue(), fineX_, fineY_);
+    }
+    x = fineX_ + (px - fineFromX_) / zoomFactor_;
+    y = fineY_ + (py - fineFromY_) / zoomFactor_;
+  } else if (fine_) {
+    // Back to the full speed from where the fine drag left the handle, without a jump.
+    fine_ = false;
+    float hx = 0.f, hy = 0.f;
+    calculateXY(getValue(), hx, hy);
+    grabX_ = lastX_ - hx, grabY_ = lastY_ - hy;
+    x = px - grabX_, y = py - grabY_;
+  }
+  lastX_ = px, lastY_ = py;
+  limitPosition(x, y);
   const float before = getValue();
   setValue(calculateValue(x, y));
   if (getValue() != before) {

@@ -20,6 +20,10 @@ class CXYPad : public CParamDisplay {
   virtual void setFrameWidth(double width);
   double getFrameWidth() const { return frameWidth_; }
 
+  // A drag with Shift held moves the handle this many times more finely (10 by default).
+  void setZoomFactor(float factor) { zoomFactor_ = factor > 0 ? factor : 1.f; }
+  float getZoomFactor() const { return zoomFactor_; }
+
   void setStopTrackingOnMouseExit(bool state) { stopTrackingOnMouseExit_ = state; }
   bool getStopTrackingOnMouseExit() const { return stopTrackingOnMouseExit_; }
 
@@ -36,6 +40,9 @@ class CXYPad : public CParamDisplay {
 
  protected:
   static void boundValues(float& x, float& y);
+  // Where a mouse position (x, y, 0..1 each, unbounded) puts the handle: by default each
+  // coordinate is held inside the square.
+  virtual void limitPosition(float& x, float& y) { boundValues(x, y); }
   // The background bitmap, or the display's own back when there is none.
   void drawPadBack(CDrawContext* context);
 
@@ -43,6 +50,13 @@ class CXYPad : public CParamDisplay {
   double frameWidth_ = 1.0;
   float mouseStartValue_ = 0.f;
   bool stopTrackingOnMouseExit_ = false;
+  float zoomFactor_ = 10.f;
+  // While Shift is held: where the pointer and the handle were when the fine drag began, and
+  // the pointer's offset from the handle for the full speed after it.
+  bool fine_ = false;
+  float fineFromX_ = 0.f, fineFromY_ = 0.f, fineX_ = 0.f, fineY_ = 0.f;
+  float grabX_ = 0.f, grabY_ = 0.f;
+  float lastX_ = 0.f, lastY_ = 0.f;  // the pointer's place at the last event
 };
 
 }  // namespace lx1::kit

@@ -31,10 +31,12 @@ TEST(KitScrollView, ViewsMoveWithTheScrollbarAndScrollbarsShowOnlyWhenNeeded) {
   bar->setValue(0.f);
   EXPECT_EQ(content->getViewSize().top, 0);
 
-  // The wheel, not taken by the views, scrolls by the bar's increment.
+  // The wheel, not taken by the views, scrolls by the bar's increment of the content's
+  // height (15.2 units of 760), the content landing on a whole pixel.
   bar->setWheelInc(0.02f);
   EXPECT_TRUE(panel.onWheel(CPoint(600, 100), kMouseWheelAxisY, -1.f, CButtonState()));
-  EXPECT_FLOAT_EQ(bar->getValue(), 0.02f);
+  EXPECT_FLOAT_EQ(bar->getValue(), 0.02f * 760 / (760 - 464));
+  EXPECT_EQ(content->getViewSize().top, -15);
 
   // A container that fits needs no scrollbar and cannot scroll.
   panel.setContainerSize(CRect(0, 0, 494, 400));

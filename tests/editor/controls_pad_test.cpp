@@ -158,6 +158,26 @@ TEST(ColorWheelPad, DragIsOneGestureAndFollowsTheMouse) {
   EXPECT_NEAR(listener.values[1], packed(0.25f, 0.5f), 1e-6);
 }
 
+// Shift held during a drag moves the handle ten times more finely.
+TEST(ColorWheelPad, ShiftDragsTenTimesMoreFinely) {
+  CLXColorWheelXYPad pad(kPadRect, nullptr, 1, 2, nullptr);
+  CPoint down(6 + 110 * 0.5, 6 + 110 * 0.5);
+  pad.onMouseDown(down, CButtonState(kLButton));
+  CPoint move(6 + 110 * 0.9, 6 + 110 * 0.3);
+  pad.onMouseMoved(move, CButtonState(kLButton | kShift));
+  float x = 0, y = 0;
+  CXYPad::calculateXY(pad.getValue(), x, y);
+  EXPECT_NEAR(x, 0.54f, 0.0015f);
+  EXPECT_NEAR(y, 0.48f, 0.0015f);
+  // Without Shift the handle goes on at full speed from there.
+  CPoint further(6 + 110 * 0.95, 6 + 110 * 0.3);
+  pad.onMouseMoved(further, CButtonState(kLButton));
+  CXYPad::calculateXY(pad.getValue(), x, y);
+  EXPECT_NEAR(x, 0.59f, 0.0015f);
+  EXPECT_NEAR(y, 0.48f, 0.0015f);
+  pad.onMouseUp(further, CButtonState(kLButton));
+}
+
 TEST(ColorWheelPad, AltClickIsTheKitsDefaultValueGesture) {
   default_modifier_alt alt;
   recording_listener listener;
@@ -232,18 +252,13 @@ TEST(ColorWheelPad, DrawsTheHandleAtItsPlaceAndOnTheEdgeBeyondIt) {
 
 // The right edge packs x = 1 with a vertical part, a value above 1: the hue and chroma the pad
 // reports, the value it keeps and the handle it draws all stay at that position.
-TEST(ColorWheelPad, ADragToTheRightEdgeKeepsItsHeight) {
-  recording_listener listener;
-  CLXColorWheelXYPad pad(kPadRect, &listener, 1, 2, nullptr);
+TEST(ColorWheelPad, TheRightEdgeKeepsItsHeight) {
+  CLXColorWheelXYPad pad(kPadRect, nullptr, 1, 2, nullptr);
   pad.setBackColor(kTransparentCColor);
   pad.setFrameColor(CColor(255, 0, 0, 255));
   const double r = pad.getWheelRadius();
   for (const double y : {0.5, 0.3, 0.8}) {
-    CPoint down(6 + 110 * 0.5, 6 + 110 * 0.5);
-    pad.onMouseDown(down, CButtonState(kLButton));
-    CPoint rim(130, 6 + 110 * y);  // past the right edge: x is bounded to 1
-    pad.onMouseMoved(rim, CButtonState(kLButton));
-    pad.onMouseUp(rim, CButtonState(kLButton));
+    pad.setValue(packed(1.f, static_cast<float>(y)));
     float x = 0, uy = 0;
     CXYPad::calculateXY(pad.getValue(), x, uy);
     EXPECT_FLOAT_EQ(x, 1.f) << y;
@@ -256,6 +271,40 @@ TEST(ColorWheelPad, ADragToTheRightEdgeKeepsItsHeight) {
     // The handle on the wheel's edge in the direction of that hue.
     const double phi = std::atan2(-gy, gx);
     expect_handle_at(pad, (std::cos(phi) * r + 1) * 0.5, (1 - std::sin(phi) * r) * 0.5);
+  }
+}
+
+// Dragging past the rim asks for full strength at the hue pointed at: every 15 degrees, at
+// one and a half times the wheel's radius (mostly outside the pad's square), the pad takes
+// the pointer's direction at full chroma and draws its handle on the rim there.
+TEST(ColorWheelPad, DraggingPastTheRimTakesThePointersHueAtFullChroma) {
+  recording_listener listener;
+  CLXColorWheelXYPad pad(kPadRect, &listener, 1, 2, nullptr);
+  pad.setBackColor(kTransparentCColor);
+  pad.setFrameColor(CColor(255, 0, 0, 255));
+  const double r = pad.getWheelRadius();
+  const double travel = 122 - 12;            // the handle's centre runs from 6 to 116
+  const double rim_pixels = r * travel / 2;  // the wheel's radius in pixels
+  const CPoint centre(61, 61);
+  for (int degrees = 0; degrees < 360; degrees += 15) {
+    // Pointer angle measured counter-clockwise from the right; hue 0 is at the top.
+    const double a = degrees * std::numbers::pi / 180;
+    const double hue = std::fmod(degrees + 270.0, 360.0);
+    CPoint down = centre;
+    pad.onMouseDown(down, CButtonState(kLButton));
+    CPoint out(centre.x + std::cos(a) * 1.5 * rim_pixels, centre.y - std::sin(a) * 1.5 * rim_pixels);
+    pad.onMouseMoved(out, CButtonState(kLButton));
+    pad.onMouseUp(out, CButtonState(kLButton));
+    const double got = pad.getHue();
+    EXPECT_NEAR(std::remainder(got - hue, 360.0), 0, 0.01) << "pointer at " << degrees << " degrees";
+    EXPECT_FLOAT_EQ(pad.getChroma(), 100.f) << degrees;
+    // The kept position lies on the rim in that direction, where the handle is drawn.
+    float x = 0, y = 0;
+    CXYPad::calculateXY(pad.getValue(), x, y);
+    const double gx = (x - 0.5) * 2, gy = (y - 0.5) * 2;
+    EXPECT_NEAR(std::hypot(gx, gy), r, 0.01) << degrees;
+    EXPECT_NEAR(std::remainder(std::atan2(-gy, gx) - a, 2 * std::numbers::pi), 0, 0.005) << degrees;
+    expect_handle_at(pad, (std::cos(a) * r + 1) * 0.5, (1 - std::sin(a) * r) * 0.5);
   }
 }
 

@@ -100,7 +100,7 @@ TEST(ImagePreview, TheFirstImageFitsTheZoomLaterOnesKeepIt) {
   EXPECT_DOUBLE_EQ(f.preview->getWidth(), 910);
   EXPECT_DOUBLE_EQ(f.preview->getHeight(), 455);
   EXPECT_DOUBLE_EQ(f.preview->getViewSize().left, 45);
-  EXPECT_DOUBLE_EQ(f.preview->getViewSize().top, 172.5);
+  EXPECT_DOUBLE_EQ(f.preview->getViewSize().top, 173);  // centred onto a whole pixel (172.5)
 
   f.preview->setImage(make_image(500, 500, argb32f));
   EXPECT_DOUBLE_EQ(f.scroll->getZoom(), 0.455);
@@ -400,6 +400,80 @@ TEST(PreviewScrollView, OneToOneIsOneImagePixelPerScreenPixel) {
   EXPECT_DOUBLE_EQ(f.scroll->getZoom(), 0.8);
   EXPECT_DOUBLE_EQ(f.preview->getWidth() * f.frame->getZoom(), 2000);
   EXPECT_DOUBLE_EQ(f.preview->getHeight() * f.frame->getZoom(), 1000);
+}
+
+// One to one: each image pixel lands on exactly one device pixel, so the screen shows the
+// image's own bytes, at every UI scale and whatever the view's size (centred or scrolled).
+TEST(PreviewScrollView, OneToOneShowsEveryImagePixelOnItsOwnDevicePixel) {
+  const struct {
+    double scale;
+    CRect area;  // the preview in units; the centring would fall between device pixels
+  } cases[] = {
+      {1.0, CRect(0, 0, 923, 701)},      {1.25, CRect(0, 0, 923, 701)},      {2.0, CRect(0, 0, 600.75, 500.25)},
+      {1.25, CRect(0, 0, 301.6, 250.4)}, {2.0, CRect(0, 0, 200.25, 150.75)},  // scrolled: larger than the view
+  };
+  constexpr uint64_t w = 512, h = 384;
+  image img = make_image(w, h, argb8);
+  for (uint64_t y = 0; y < h; ++y)
+    for (uint64_t x = 0; x < w; ++x) {
+      uint8_t* p = img.row(y) + x * 4;
+      // Neighbours differ strongly, so any blend of two pixels shows.
+      p[0] = 255, p[1] = (x + y) % 2 ? 255 : 0, p[2] = static_cast<uint8_t>(x * 7 + y * 3),
+      p[3] = static_cast<uint8_t>(y % 2 ? 40 : 220);
+    }
+  for (const auto& c : cases) {
+    preview_fixture f(c.area);
+    f.frame->setZoom(c.scale);
+    f.preview->setImage(img);
+    VstKeyCode k = key('0', MODIFIER_CONTROL | MODIFIER_ALTERNATE);
+    ASSERT_EQ(f.frame->onKeyDown(k), 1);
+    f.preview->updateBitmap();
+    auto shot = f.frame->renderToBitmap();
+    ASSERT_TRUE(shot);
+    const CRect on_frame = f.preview->translateToFrame(f.preview->getViewSize());
+    const double ox = on_frame.left * c.scale, oy = on_frame.top * c.scale;
+    EXPECT_NEAR(ox, std::round(ox), 0.01) << c.scale << ": " << c.area.getWidth();
+    EXPECT_NEAR(oy, std::round(oy), 0.01) << c.scale << ": " << c.area.getHeight();
+    // Every device pixel of the visible part against the image pixel that belongs there.
+    CRect visible = f.scroll->getVisibleSize();
+    visible.offset(f.scroll->getViewSize().left, f.scroll->getViewSize().top);
+    visible.inset(2, 2);  // the scroll view's frame line is drawn over the edge
+    visible.bound(on_frame);
+    auto access = CBitmapPixelAccess::create(shot, false);
+    ASSERT_TRUE(access);
+    int wrong = 0;
+    for (int py = static_cast<int>(std::ceil(visible.top * c.scale)); py < std::floor(visible.bottom * c.scale); ++py)
+      for (int px = static_cast<int>(std::ceil(visible.left * c.scale)); px < std::floor(visible.right * c.scale);
+           ++px) {
+        const long ix = px - std::lround(ox), iy = py - std::lround(oy);
+        if (ix < 0 || iy < 0 || ix >= static_cast<long>(w) || iy >= static_cast<long>(h)) continue;
+        const uint8_t* s = img.row(static_cast<uint64_t>(iy)) + ix * 4;
+        access->setPosition(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
+        if (!near_colour(access->getColor(), CColor(s[1], s[2], s[3], 255), 1) && wrong++ == 0)
+          ADD_FAILURE() << "first at " << px << ", " << py << " image " << ix << ", " << iy;
+      }
+    EXPECT_EQ(wrong, 0) << "scale " << c.scale << ", view " << c.area.getWidth() << " x " << c.area.getHeight();
+  }
+}
+
+// From the fitted view (the picture smaller than the view) the image point under the cursor
+// stays under it from the first notch on, also while the picture grows to fill the view and
+// back; nothing re-centres it meanwhile.
+TEST(PreviewScrollView, ZoomingFromTheFittedViewKeepsThePointUnderTheCursor) {
+  const CPoint points[] = {{500, 400}, {300, 250}, {745, 400}, {640, 520}, {230, 600}, {140, 60}};
+  for (const CPoint where : points) {
+    preview_fixture f;  // 1000 x 800 at scale 1
+    f.preview->setImage(make_image(1000, 1000, argb32f));
+    ASSERT_LT(f.preview->getHeight(), 800);  // fitted: smaller than the view both ways
+    // Each notch keeps the point within half a screen pixel (content lands on whole pixels).
+    for (const float distance : {1.f, 1.f, 1.f, 1.f, -1.f, -1.f, -1.f, -1.f}) {
+      const CPoint before = image_point_under(f, where);
+      f.frame->onWheel(where, kMouseWheelAxisY, distance, CButtonState());
+      const CPoint now = image_point_under(f, where);
+      EXPECT_LE(std::abs(now.x - before.x) * f.scroll->getZoom(), 0.5 + 1e-9) << where.x << ", " << where.y;
+      EXPECT_LE(std::abs(now.y - before.y) * f.scroll->getZoom(), 0.5 + 1e-9) << where.x << ", " << where.y;
+    }
+  }
 }
 
 TEST(PreviewScrollView, ContentNarrowerThanTheViewIsCentredAfterEachZoom) {

@@ -245,6 +245,45 @@ TEST(CalloutSlider, ADragStartsOnlyOnTheHandle) {
   EXPECT_EQ(f.listener.sequence(), "begin changed end");
 }
 
+// Shift held during a drag moves the value ten times more finely, from where it was when
+// Shift went down; letting go of Shift goes on at full speed without a jump. A callout step
+// of one (+1 on -100..100) is then 5.5 units of mouse travel instead of 0.55.
+TEST(CalloutSlider, ShiftDragsTenTimesMoreFinely) {
+  callout_fixture f;
+  f.slider.setValue(0);  // handle from x 77 to 104
+  CPoint on(90, 310);
+  f.slider.onMouseDown(on, CButtonState(kLButton));
+  CPoint fine(90 + 5.5, 310);
+  f.slider.onMouseMoved(fine, CButtonState(kLButton | kShift));
+  EXPECT_NEAR(f.slider.getValue(), 1.f, 1e-3);
+  CPoint finer(90 + 27.5, 310);
+  f.slider.onMouseMoved(finer, CButtonState(kLButton | kShift));
+  EXPECT_NEAR(f.slider.getValue(), 5.f, 1e-3);
+  // Shift let go: the full speed again from 5, no jump to the pointer's place (50).
+  f.slider.onMouseMoved(finer, CButtonState(kLButton));
+  EXPECT_NEAR(f.slider.getValue(), 5.f, 1e-3);
+  CPoint coarse(90 + 27.5 + 11, 310);
+  f.slider.onMouseMoved(coarse, CButtonState(kLButton));
+  EXPECT_NEAR(f.slider.getValue(), 25.f, 1e-3);
+  f.slider.onMouseUp(coarse, CButtonState(kLButton));
+}
+
+TEST(ArcSlider, ShiftDragsTenTimesMoreFinely) {
+  CLXArrowArcSlider s(kStrip, nullptr, 7, kTop, kBottom, nullptr);
+  CPoint down(130, (kTop + kBottom) / 2.0);
+  s.onMouseDown(down, CButtonState(kLButton));
+  ASSERT_NEAR(s.getValue(), 0.5f, 1e-6);
+  CPoint up(130, (kTop + kBottom) / 2.0 - 95 * 0.25);  // a quarter of the travel up
+  s.onMouseMoved(up, CButtonState(kLButton | kShift));
+  EXPECT_NEAR(s.getValue(), 0.525f, 1e-5);
+  s.onMouseUp(up, CButtonState(kLButton | kShift));
+  // A press with Shift does not jump to the pointer either.
+  CPoint far(130, kBottom);
+  s.onMouseDown(far, CButtonState(kLButton | kShift));
+  EXPECT_NEAR(s.getValue(), 0.525f, 1e-5);
+  s.onMouseUp(far, CButtonState(kLButton | kShift));
+}
+
 TEST(CalloutSlider, TheMouseWheelIsLeftToThePanel) {
   callout_fixture f;
   EXPECT_FALSE(f.slider.onWheel(CPoint(90, 300), kMouseWheelAxisY, 1.f, CButtonState()));

@@ -67,7 +67,7 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
   env_var home_var("HOME", home.str());
   int turn = 0;
   native::handle dialog_owner = nullptr;
-  bool themed = false;
+  bool themed = false, scaled = false, dark = false;
   kit::setSaveDialogTurnHook([&](kit::CFrame* f) {
     if (turn == 0) dialog_owner = native::get_window_layer().owner(f->getPlatformHandle());
     if (turn == 0) {
@@ -77,6 +77,13 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
       themed = f->genericOptionMenuEnabled() && mine.backgroundColor == editors.backgroundColor &&
                mine.selectedBackgroundColor == editors.selectedBackgroundColor && mine.textColor == editors.textColor &&
                mine.font && editors.font && mine.font->getSize() == editors.font->getSize();
+      // At the editor's UI scale, in the editor's dark look rather than the kit's light one.
+      int32_t w = 0, h = 0;
+      native::get_window_layer().client_size(f->getPlatformHandle(), w, h);
+      scaled = f->getZoom() == frame->getZoom() && w == static_cast<int32_t>(f->getWidth() * frame->getZoom()) &&
+               h == static_cast<int32_t>(f->getHeight() * frame->getZoom());
+      dark = f->getBackgroundColor() == frame->getDialogTheme().background &&
+             !(f->getBackgroundColor() == kit::DialogTheme().background);
     }
     if (turn == 0) {
       type(f, "look.3dl");
@@ -88,6 +95,7 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
     ++turn;
   });
   open();
+  frame->setZoom(2);
   export_lut();
   const std::string text = read_text(home.path / "look.3dl");
   EXPECT_FALSE(text.empty());
@@ -95,6 +103,8 @@ TEST_F(lut_export_dialog, without_a_chooser_the_kit_dialog_saves_where_the_user_
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(dialog_owner, frame->getPlatformHandle());  // the dialog belongs to the editor's window
   EXPECT_TRUE(themed);
+  EXPECT_TRUE(scaled);
+  EXPECT_TRUE(dark);
 }
 
 TEST_F(lut_export_dialog, the_kit_dialog_and_its_question_speak_the_editors_language) {

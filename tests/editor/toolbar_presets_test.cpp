@@ -143,6 +143,42 @@ TEST_F(toolbar_test, loading_a_preset_is_one_undo_step) {
   EXPECT_EQ(host->redraws, 2);
 }
 
+// The keys do what the buttons do: Control with Z undoes, with Shift and Z or with Y redoes;
+// while the name field is being edited they are the field's.
+TEST_F(toolbar_test, control_z_undoes_and_control_shift_z_or_y_redoes_outside_text_fields) {
+  open();
+  const auto press = [&](int32_t character, uint8_t modifier) {
+    kit::VstKeyCode k;
+    k.character = character;
+    k.modifier = modifier;
+    return frame->onKeyDown(k);
+  };
+  const auto change = [&](float v) {
+    owner->push_undo_step(true);
+    set("Master Hue", v);
+    owner->push_undo_step(false);
+  };
+  change(40.f);
+  change(80.f);
+  EXPECT_EQ(press('z', kit::MODIFIER_CONTROL), 1);
+  EXPECT_FLOAT_EQ(value_of("Master Hue"), 40.f);
+  EXPECT_EQ(host->redraws, 1);
+  EXPECT_EQ(press('Z', kit::MODIFIER_CONTROL | kit::MODIFIER_SHIFT), 1);
+  EXPECT_FLOAT_EQ(value_of("Master Hue"), 80.f);
+  press('z', kit::MODIFIER_CONTROL);
+  EXPECT_EQ(press('y', kit::MODIFIER_CONTROL), 1);
+  EXPECT_FLOAT_EQ(value_of("Master Hue"), 80.f);
+  EXPECT_EQ(press('z', 0), -1);  // without Control it is a letter
+  EXPECT_FLOAT_EQ(value_of("Master Hue"), 80.f);
+
+  click(toolbar->getPresetNameEdit());
+  ASSERT_TRUE(toolbar->getPresetNameEdit()->isEditingText());
+  press('z', kit::MODIFIER_CONTROL);
+  press('y', kit::MODIFIER_CONTROL);
+  EXPECT_FLOAT_EQ(value_of("Master Hue"), 80.f);
+  EXPECT_EQ(host->redraws, 4);
+}
+
 TEST_F(toolbar_test, picking_the_title_loads_nothing) {
   open();
   type_name("One");

@@ -3,6 +3,8 @@
 // in one step.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "controls_fixture.h"
 #include "editor/controls/nine_part_bitmap.h"
 #include "view_fixture.h"
@@ -62,6 +64,27 @@ TEST_F(view_test, a_panel_column_scrolled_by_the_wheel_at_a_fractional_scale_dra
   auto direct = frame->renderToBitmap();
   ASSERT_TRUE(stepped && direct);
   EXPECT_EQ(differing_pixels(stepped, direct), 0);
+}
+
+// One notch moves the column the same distance in units at every scale (the wheel increment
+// of the column's height), each place on a whole device pixel.
+TEST_F(view_test, a_wheel_notch_scrolls_the_column_alike_at_every_scale_onto_whole_pixels) {
+  for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+    screen->width = 1280, screen->height = 1024, screen->scale = scale;
+    open();
+    kit::CScrollView* column = view->get_panel_scroll_view();
+    kit::CView* panels = column->getView(0);
+    const double top = panels->getViewSize().top;
+    const CPoint over = at(column, 0.9, 0.5);
+    const double per_notch = 0.02 * panels->getHeight();
+    for (int notch = 1; notch <= 3; ++notch) {
+      frame->onWheel(over, kit::kMouseWheelAxisY, -1.f, kit::CButtonState());
+      const double moved = top - panels->getViewSize().top;
+      EXPECT_NEAR(moved, notch * per_notch, 0.5 / scale + 1e-6) << scale << " #" << notch;
+      EXPECT_NEAR(moved * scale, std::round(moved * scale), 0.01) << scale << " #" << notch;
+    }
+    close();
+  }
 }
 
 }  // namespace

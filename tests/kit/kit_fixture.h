@@ -115,4 +115,30 @@ class headless_frame_test : public ::testing::Test {
   SharedPointer<CFrame> frame;
 };
 
+// A frame open in a headless window of its own at a UI scale and with a dark dialog theme,
+// as an editor whose dialogs follow its look; it closes with the test.
+struct dark_dialog_parent {
+  explicit dark_dialog_parent(double zoom) {
+    native::create_spec spec;
+    spec.width = 400, spec.height = 300;
+    handle = native::get_window_layer().create(spec);
+    frame = makeOwned<CFrame>(CRect(0, 0, 200, 150));
+    opened = handle && frame->open(handle);
+    frame->setZoom(zoom);
+    theme.background = CColor(47, 47, 47, 255);
+    theme.text = CColor(200, 200, 200, 255);
+    theme.fieldBackground = CColor(31, 31, 31, 255);
+    theme.buttonBackground = CColor(60, 60, 60, 255);
+    frame->setDialogTheme(theme);
+  }
+  ~dark_dialog_parent() {
+    frame->close();
+    if (handle) native::get_window_layer().destroy(handle);
+  }
+  native::handle handle = nullptr;
+  SharedPointer<CFrame> frame;
+  DialogTheme theme;
+  bool opened = false;
+};
+
 }  // namespace lx1::kit::testing

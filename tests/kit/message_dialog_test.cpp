@@ -53,6 +53,48 @@ struct dialog : ::testing::Test {
   std::string frame_title;
 };
 
+// Over a frame's window the box takes that frame's UI scale and dialog theme: the same
+// layout in units, so its window is that many times larger, and the theme's colours.
+TEST_F(dialog, follows_the_scale_and_theme_of_the_window_it_opens_over) {
+  dark_dialog_parent editor(2);
+  ASSERT_TRUE(editor.opened);
+  const DialogTheme& dark = editor.theme;
+  struct seen {
+    double zoom = 0;
+    int32_t width = 0, height = 0;
+    CRect logical;
+    CColor background, button;
+  };
+  const auto look = [](seen& out) {
+    return [&out](CFrame* f) {
+      out.zoom = f->getZoom();
+      native::get_window_layer().client_size(f->getPlatformHandle(), out.width, out.height);
+      out.logical = f->getViewSize();
+      out.background = f->getBackgroundColor();
+      auto shot = f->renderToBitmap();
+      CControl* button = nullptr;
+      for (auto& v : f->getChildren())
+        if (auto* c = dynamic_cast<CControl*>(v.get())) button = c;
+      if (shot && button) {
+        const CPoint at(button->getViewSize().left + 6, button->getViewSize().top + 6);
+        out.button = pixel(shot, static_cast<uint32_t>(at.x * out.zoom), static_cast<uint32_t>(at.y * out.zoom));
+      }
+      key(f, native::key::escape);
+    };
+  };
+  seen plain, over;
+  run("Cancel", look(plain));
+  run("Cancel", look(over), editor.handle);
+  EXPECT_EQ(plain.zoom, 1);
+  EXPECT_EQ(over.zoom, 2);
+  EXPECT_EQ(over.logical, plain.logical);
+  EXPECT_EQ(over.width, plain.width * 2);
+  EXPECT_EQ(over.height, plain.height * 2);
+  EXPECT_EQ(over.background, dark.background);
+  EXPECT_TRUE(near(over.button, dark.buttonBackground, 3));
+  EXPECT_EQ(plain.background, DialogTheme().background);
+}
+
 TEST_F(dialog, the_two_buttons_answer_first_and_second) {
   EXPECT_EQ(run("Cancel", [](CFrame* f) { click(f, 0); }), DialogAnswer::kFirst);
   EXPECT_EQ(frame_title, "Velvane");

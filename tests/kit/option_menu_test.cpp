@@ -102,6 +102,81 @@ TEST_F(option_menu, arrow_keys_keep_the_highlighted_entry_in_view) {
   EXPECT_FLOAT_EQ(listener.value, 48.f);
 }
 
+// The pointer leaving the list takes nothing from the keyboard: the arrows go on from the
+// entry that was highlighted last.
+TEST_F(option_menu, the_keys_move_on_from_the_highlight_wherever_the_pointer_is) {
+  menu->addEntry("Preset:");
+  menu->addSeparator();
+  fill(20);
+  CGenericOptionMenu* m = open();
+  ASSERT_NE(m, nullptr);
+  const CRect list = m->getListRect();
+  CPoint over = m->entryRect(6).getCenter();
+  frame->onMouseMoved(over, CButtonState());
+  EXPECT_EQ(m->getHovered(), 6);
+  const CPoint outside_points[] = {{list.right + 20, over.y}, {over.x, list.bottom + 5}, {list.right + 5, 2}};
+  for (CPoint outside : outside_points) {
+    if (outside.x >= frame->getWidth() || outside.y >= frame->getHeight()) continue;
+    frame->onMouseMoved(outside, CButtonState());
+    EXPECT_EQ(m->getHovered(), 6) << outside.x << ", " << outside.y;
+  }
+  VstKeyCode up;
+  up.virt = VKEY_UP;
+  EXPECT_EQ(frame->onKeyDown(up), 1);
+  EXPECT_EQ(m->getHovered(), 5);
+  VstKeyCode down;
+  down.virt = VKEY_DOWN;
+  for (int i = 0; i < 3; ++i) {
+    VstKeyCode k = down;
+    frame->onKeyDown(k);
+  }
+  EXPECT_EQ(m->getHovered(), 8);
+  VstKeyCode enter;
+  enter.virt = VKEY_RETURN;
+  frame->onKeyDown(enter);
+  EXPECT_FLOAT_EQ(listener.value, 8.f);
+}
+
+// A list that scrolls shows a scroll bar at its right edge whose scroller stands at the top
+// while the first entries show and at the bottom once the last ones do; a list that fits
+// shows none.
+TEST_F(option_menu, a_scrolling_list_shows_where_it_stands) {
+  GenericOptionMenuTheme theme;
+  theme.backgroundColor = CColor(40, 40, 40, 255);
+  theme.textColor = CColor(230, 230, 230, 255);
+  theme.separatorColor = CColor(90, 90, 90, 255);
+  theme.selectedBackgroundColor = CColor(0, 0, 200, 255);
+  frame->setupGenericOptionMenu(true, theme);
+  fill(47);
+  CGenericOptionMenu* m = open();
+  ASSERT_NE(m, nullptr);
+  const auto strip = [&](double y) {
+    auto shot = frame->renderToBitmap();
+    const CRect list = m->getListRect();
+    return pixel(shot, static_cast<uint32_t>(list.right - 3), static_cast<uint32_t>(y));
+  };
+  const CRect list = m->getListRect();
+  EXPECT_TRUE(near(strip(list.top + 4), theme.textColor, 8));          // the scroller, at the top
+  EXPECT_TRUE(near(strip(list.bottom - 4), theme.separatorColor, 8));  // the bar below it
+  // Entries stay clear of the bar.
+  EXPECT_LE(m->entryRect(0).right, list.right - 3);
+  for (int i = 0; i < 100 && m->getScroll() < m->getMaxScroll(); ++i)
+    frame->onWheel(list.getCenter(), kMouseWheelAxisY, -1.f, CButtonState());
+  EXPECT_TRUE(near(strip(list.top + 4), theme.separatorColor, 8));
+  EXPECT_TRUE(near(strip(list.bottom - 4), theme.textColor, 8));
+  CPoint away(list.right + 20 < frame->getWidth() ? list.right + 20 : 1, 1);
+  click(away);
+  ASSERT_EQ(menu->getOpenMenu(), nullptr);
+
+  menu->removeAllEntry();
+  fill(3);
+  m = open();
+  ASSERT_NE(m, nullptr);
+  const CRect short_list = m->getListRect();
+  EXPECT_EQ(m->entryRect(0).right, short_list.right);
+  EXPECT_TRUE(near(strip(short_list.top + 4), theme.selectedBackgroundColor, 8));  // the current entry's highlight
+}
+
 TEST_F(option_menu, entries_are_as_wide_as_their_text_in_the_font) {
   // Wide letters and a long name: the estimate of 0.6 em per byte was too narrow for both.
   const std::string wide = "WWWWWWWWWWWWWW MMMM";

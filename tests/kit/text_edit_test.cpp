@@ -144,9 +144,39 @@ TEST_F(text_edit, the_mouse_places_the_caret_and_drags_a_selection) {
   frame->onMouseMoved(move, CButtonState(kLButton));
   frame->onMouseUp(move, CButtonState(kLButton));
   EXPECT_EQ(field->getSelectedText(), "rese");
-  CPoint twice(from, y);
-  frame->onMouseDown(twice, CButtonState(kLButton | kDoubleClick));
-  EXPECT_EQ(field->getSelectedText(), "Preset:");
+}
+
+// A double-click selects the word under the pointer (a run of blanks or of punctuation is a
+// word of its own); a third click right after it, or Control with A, selects everything.
+TEST_F(text_edit, a_double_click_selects_a_word_and_a_third_click_everything) {
+  field->setText("Warm look_2, v1");
+  focus(field);
+  const double y = field->getViewSize().getCenter().y;
+  const struct {
+    size_t inside;  // a byte of the character clicked in the middle of
+    const char* word;
+  } cases[] = {{0, "Warm"}, {3, "Warm"}, {4, " "}, {6, "look_2"}, {10, "look_2"}, {11, ","}, {13, "v1"}, {14, "v1"}};
+  for (const auto& c : cases) {
+    CPoint at((x_at(field, c.inside) + x_at(field, c.inside + 1)) / 2, y);
+    frame->onMouseDown(at, CButtonState(kLButton));
+    frame->onMouseUp(at, CButtonState(kLButton));
+    frame->onMouseDown(at, CButtonState(kLButton | kDoubleClick));
+    frame->onMouseUp(at, CButtonState(kLButton));
+    EXPECT_EQ(field->getSelectedText(), c.word) << c.inside;
+  }
+  CPoint at((x_at(field, 6) + x_at(field, 7)) / 2, y);
+  frame->onMouseDown(at, CButtonState(kLButton | kDoubleClick));
+  frame->onMouseUp(at, CButtonState(kLButton));
+  EXPECT_EQ(field->getSelectedText(), "look_2");
+  frame->onMouseDown(at, CButtonState(kLButton));  // the third click
+  frame->onMouseUp(at, CButtonState(kLButton));
+  EXPECT_EQ(field->getSelectedText(), "Warm look_2, v1");
+  // A fourth click is an ordinary one again: it places the caret.
+  frame->onMouseDown(at, CButtonState(kLButton));
+  frame->onMouseUp(at, CButtonState(kLButton));
+  EXPECT_EQ(field->getSelectedText(), "");
+  EXPECT_EQ(key('a', 0, MODIFIER_CONTROL), 1);
+  EXPECT_EQ(field->getSelectedText(), "Warm look_2, v1");
 }
 
 TEST_F(text_edit, long_text_scrolls_so_the_caret_stays_in_view) {

@@ -76,6 +76,19 @@ class CLXPluginToolbar : public kit::CAutoLayoutContainerView,
   // are localised here. True when "OK" was chosen.
   bool message(icomponent_v1& component, const std::string& text, const std::string& second = "");
 
+  // Control with Z undoes, with Shift and Z or with Y redoes, as the buttons do; a text field
+  // that is being edited keeps these keys.
+  class undo_keys : public kit::IKeyboardHook {
+   public:
+    explicit undo_keys(CLXPluginToolbar& toolbar) : toolbar_(toolbar) {}
+    int32_t onKeyDown(const kit::VstKeyCode& key, kit::CFrame* frame) override;
+    int32_t onKeyUp(const kit::VstKeyCode&, kit::CFrame*) override { return -1; }
+
+   private:
+    CLXPluginToolbar& toolbar_;
+  };
+  void undoOrRedo(icomponent_v1& component, bool redo);
+
   bool loadSelectedPreset(icomponent_v1& component);
   void savePreset(icomponent_v1& component);
   void deletePreset(icomponent_v1& component);
@@ -108,7 +121,8 @@ class CLXPluginToolbar : public kit::CAutoLayoutContainerView,
   std::weak_ptr<icomponent_v1> ownerComponent;
   std::weak_ptr<window> editorWindow;
   bool lutExportPending = false;
-  bool isCopy = false;  // made by newCopy: shares the timer, which notifies the original
+  bool isCopy = false;                  // made by newCopy: shares the timer, which notifies the original
+  std::unique_ptr<undo_keys> undoKeys;  // the original's only
 };
 
 }  // namespace lx1

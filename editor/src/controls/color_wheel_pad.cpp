@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace lx1 {
 
@@ -10,7 +11,9 @@ using namespace kit;
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-}
+// Beyond the largest error of a packed position (a step of y in the float), in centred units.
+constexpr double kRimMargin = 0.004;
+}  // namespace
 
 float CLXColorWheelXYPad::centerValue() { return calculateValue(0.5f, 0.5f); }
 
@@ -56,6 +59,30 @@ void CLXColorWheelXYPad::deriveHueAndChroma(float value) {
 void CLXColorWheelXYPad::setValue(float value) {
   CXYPad::setValue(value);
   deriveHueAndChroma(value);
+  if (std::exchange(onRim_, false)) {
+    hue_ = rimHue_;
+    chroma_ = 100.f;
+  }
+}
+
+void CLXColorWheelXYPad::limitPosition(float& x, float& y) {
+  onRim_ = false;
+  const double gx = (x - 0.5) * 2, gy = (y - 0.5) * 2;
+  const double distance = std::sqrt(gx * gx + gy * gy);
+  if (distance > wheelRadius_) {
+    // Pushing past the rim asks for full strength at the pointed hue: the handle goes onto
+    // the rim along the pointer's direction, a little outside it so that the quantised
+    // position still reads as full chroma (the drawing puts it exactly on the rim).
+    const double k = (wheelRadius_ + kRimMargin) / distance;
+    x = static_cast<float>((gx * k + 1) * 0.5);
+    y = static_cast<float>((gy * k + 1) * 0.5);
+    double hue = std::atan2(-gx, -gy);
+    if (hue < 0) hue += 2 * kPi;
+    rimHue_ = static_cast<float>(hue * 180 / kPi);
+    if (rimHue_ >= 360.f) rimHue_ = 0.f;
+    onRim_ = true;
+  }
+  boundValues(x, y);
 }
 
 void CLXColorWheelXYPad::moveTo(float hue, float chroma) {

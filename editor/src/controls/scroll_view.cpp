@@ -35,6 +35,22 @@ CLXScrollViewContentView* CLXScrollView::contentView() const {
   return dynamic_cast<CLXScrollViewContentView*>(getView(0));
 }
 
+double CLXScrollView::pixelsPerUnit() const {
+  const CFrame* frame = getFrame();
+  return frame && frame->getZoom() > 0 ? frame->getZoom() : 1.0;
+}
+
+CPoint CLXScrollView::contentOrigin() const {
+  // The inner container sits at the scroll view's top left corner.
+  const CRect r = isAttached() ? translateToFrame(getViewSize()) : getViewSize();
+  return r.getTopLeft();
+}
+
+double CLXScrollView::snapToPixels(double at, double origin) const {
+  const double z = pixelsPerUnit();
+  return std::round((origin + at) * z) / z - origin;
+}
+
 void CLXScrollView::setZoom() {
   CView* view = getView(0);
   auto* content = dynamic_cast<CLXScrollViewContentView*>(view);
@@ -56,8 +72,11 @@ void CLXScrollView::setZoom() {
   const double dy = n.getHeight() - s.getHeight();
   const double bv = (getStyle() & kVerticalScrollbar) ? getScrollbarWidth() : 0;
   const double bh = (getStyle() & kHorizontalScrollbar) ? getScrollbarWidth() : 0;
-  n.offset(dx < 0 ? -dx / 2 : -h * (q.getWidth() - s.getWidth() + bv), 0);
-  n.offset(0, dy < 0 ? -dy / 2 : -v * (q.getHeight() - s.getHeight() + bh));
+  // Centred content starts on a whole device pixel: at one image pixel per device pixel
+  // each lands on exactly one.
+  const CPoint origin = contentOrigin();
+  n.offset(dx < 0 ? snapToPixels(-dx / 2, origin.x) : -h * (q.getWidth() - s.getWidth() + bv), 0);
+  n.offset(0, dy < 0 ? snapToPixels(-dy / 2, origin.y) : -v * (q.getHeight() - s.getHeight() + bh));
   view->setViewSize(n, true);
   contentViewSizeChanged(view);
   if (hsb && dx > 0) hsb->setValue(keptH_);
@@ -124,6 +143,18 @@ void CLXScrollView::keepUnderMouse(const CPoint& where, double ux, double uy) {
   };
   keep(getHorizontalScrollbar(), ux * zoom_ - mx, container.getWidth() - visible.getWidth());
   keep(getVerticalScrollbar(), uy * zoom_ - my, container.getHeight() - visible.getHeight());
+  // Where the point needs the content elsewhere than the scroll range allows (content smaller
+  // than the view, or an edge that would come inside it), the content itself goes there: the
+  // point stays under the mouse at every notch, and the next fit, key zoom or scroll brings
+  // the content back into its range.
+  const CPoint origin = contentOrigin();
+  const CRect q = view->getViewSize();
+  CRect placed = q;
+  placed.moveTo(snapToPixels(mx - ux * zoom_, origin.x), snapToPixels(my - uy * zoom_, origin.y));
+  constexpr double same = 1.0 / 512;  // the scroll offsets' own step is 1/256 unit
+  if (std::abs(placed.left - q.left) <= same && std::abs(placed.top - q.top) <= same) return;
+  view->setViewSize(placed, true);
+  setDirty();
 }
 
 bool CLXScrollView::onWheel(const CPoint& where, const CMouseWheelAxis&, const float& distance,

@@ -40,6 +40,8 @@ class CLXColorWheelXYPad : public kit::CXYPad {
   static float centerValue();
 
  private:
+  // A mouse position beyond the wheel lands on its rim in the pointer's direction.
+  void limitPosition(float& x, float& y) override;
   void computeWheelRadius();
   void deriveHueAndChroma(float value);
   void moveTo(float hue, float chroma);
@@ -49,6 +51,10 @@ class CLXColorWheelXYPad : public kit::CXYPad {
   int32_t tagY_;
   float hue_ = 0.f;
   float chroma_ = 0.f;
+  // Set by limitPosition for the value that follows it: the pointer's exact hue, which the
+  // quantised position only approximates.
+  bool onRim_ = false;
+  float rimHue_ = 0.f;
 };
 
 }  // namespace lx1

@@ -55,8 +55,15 @@ class CLXScrollView : public kit::CScrollView, public kit::IKeyboardHook {
   CLXScrollViewContentView* contentView() const;
   // An image was fitted: there is content of some size and a zoom for it.
   bool hasFittedContent() const;
-  // Scrolls so that content pixel (ux, uy) lies under where (in the parent's coordinates).
+  // Scrolls so that content pixel (ux, uy) lies under where (in the parent's coordinates);
+  // where the scroll range cannot place it there, the content moves there itself.
   void keepUnderMouse(const kit::CPoint& where, double ux, double uy);
+  // Device pixels per logical unit (the frame's zoom).
+  double pixelsPerUnit() const;
+  // Where the content's coordinates start, in the frame.
+  kit::CPoint contentOrigin() const;
+  // A place at (relative to origin) moved onto the nearest whole device pixel.
+  double snapToPixels(double at, double origin) const;
 
   double zoom_ = 0;
   float keptH_ = 0.5f;
