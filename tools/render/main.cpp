@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -30,8 +31,21 @@ namespace {
 
 using namespace lx1::sim;
 
+// The plug-in that the tool loads unless told otherwise: run from the build folder, the bundle
+// built beside it; installed, the bundle installed with it.
+std::string default_plugin() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error || fs::equivalent(self, LX_RENDER_BUILT_TOOL, error) || std::getenv("VELVANE_OFX_PLUGIN"))
+    return built_plugin_path();
+  fs::path dir = LX_RENDER_INSTALLED_PLUGIN_DIR;
+  if (dir.is_relative()) dir = self.parent_path().parent_path() / dir;  // below the prefix of bin/
+  return (dir / "Velvane.ofx.bundle/Contents/Linux-x86-64/Velvane.ofx").string();
+}
+
 struct options {
-  std::string plugin = built_plugin_path();
+  std::string plugin = default_plugin();
   std::string state_file;
   std::string preset_file;
   double time = 0.0;
