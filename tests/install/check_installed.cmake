@@ -85,6 +85,15 @@ foreach(binary "${plugin}" "${tool}" "${share}/Velvane.aex" "${share}/Velvane.8b
   endif()
 endforeach()
 
+# Run from where it is installed, the tool loads the installed bundle unless told otherwise.
+if(IS_ABSOLUTE "${OFX_DIR}")
+  run("${tool}" --help)
+  string(FIND "${out}" "(default: ${OFX_DIR}/Velvane.ofx.bundle/Contents/Linux-x86-64/Velvane.ofx)" at)
+  if(at EQUAL -1)
+    fail("the installed tool does not default to the installed bundle:\n${out}")
+  endif()
+endif()
+
 # The installed tool grades through the installed bundle exactly as the built ones do.
 set(settings "Master Hue=30" "Master Chroma=40" "Film Contrast Strength=50")
 run("${tool}" --plugin "${plugin}" "${SOURCE}/samples/astronaut.png" "${work}/installed.png" ${settings})
