@@ -131,7 +131,7 @@ bool parse(int argc, char** argv, options& o, std::string& error) {
         }
         o.time = *t;
       }
-    } else if (a.rfind("-", 0) == 0 && a.size() > 1) {
+    } else if (a.rfind("--", 0) == 0) {
       error = fmt::format("unknown option {0}", a);
       return false;
     } else {
