@@ -1,13 +1,13 @@
 # Runs a generator and checks that what it makes equals the committed files byte for byte.
 #   -DGENERATOR=<exe> -DMODE=stdout|folder|shared_folder -DEXPECTED=<file or folder> -DWORK=<scratch dir>
-# stdout: the generator writes one file to standard output.
+# stdout: the generator, given ARGS (optional), writes one file to standard output.
 # folder: the generator writes a folder that must equal the committed one exactly.
 # shared_folder: the committed folder also holds other generators' files; each file this
 #   generator makes must be there and equal.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 if(MODE STREQUAL "stdout")
-  execute_process(COMMAND "${GENERATOR}" OUTPUT_FILE "${WORK}/out" RESULT_VARIABLE rc)
+  execute_process(COMMAND "${GENERATOR}" ${ARGS} OUTPUT_FILE "${WORK}/out" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "generator failed: ${rc}")
   endif()

@@ -196,7 +196,12 @@ int main(int argc, char** argv) {
     inst.input = aexsim::owned_world(4, 2, false);
     if (host.params_setup(inst) != PF_Err_NONE || host.sequence_setup(inst) != PF_Err_NONE) return 1;
     if (host.send(PF_Cmd_SEQUENCE_FLATTEN, &inst) != PF_Err_NONE) return 1;
-    const std::vector<uint8_t> flat = host.handle_bytes(inst.sequence_data);
+    std::vector<uint8_t> flat = host.handle_bytes(inst.sequence_data);
+    // The header's instance identifier (bytes 8 to 15) is drawn at random for each instance;
+    // a fixed one makes every run write the same seeds.
+    if (flat.size() < 16) return 1;
+    const int64_t fixed_id = 0x5EED5EED;
+    std::memcpy(flat.data() + 8, &fixed_id, sizeof fixed_id);
     put("fuzz_aex_sequence", "flattened", flat);
     // Found: a good header and identifier, then bytes that are no state (the refused
     // re-setup kept its component registered).

@@ -1,47 +1,17 @@
 // velvane_render and its PNG reader with inputs from outside: presets nested without end,
 // presets of earlier versions, and PNG headers that announce enormous images.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "png_io.h"
+#include "render_tool_fixture.h"
 
 namespace lx1::sim {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct outcome {
-  int status = -1;  // the exit status; -1 when the tool did not exit (a signal)
-  std::string output;
-};
-
-// Runs the tool with the arguments (no shell word splitting beyond the quotes given).
-outcome run_tool(const std::string& arguments) {
-  outcome o;
-  const std::string command = std::string("'") + LX_RENDER_TOOL + "' " + arguments + " 2>&1";
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return o;
-  std::array<char, 4096> buf{};
-  size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) o.output.append(buf.data(), n);
-  const int status = ::pclose(p);
-  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return o;
-}
-
-std::string read_text(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 uint32_t crc32(const std::string& bytes) {
   uint32_t c = 0xFFFFFFFFu;
@@ -65,14 +35,6 @@ std::string png_header(uint32_t width, uint32_t height, int bits) {
   const std::string ihdr = big_endian(width) + big_endian(height) + char(bits) + char(6) + '\0' + '\0' + '\0';
   return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", "") + chunk("IEND", "");
 }
-
-class render_tool : public ::testing::Test {
- protected:
-  render_tool() { fs::create_directories(dir); }
-  ~render_tool() override { fs::remove_all(dir); }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-  fs::path dir = fs::path(::testing::TempDir()) / ("render_tool_" + std::to_string(::getpid()));
-};
 
 TEST_F(render_tool, a_preset_nested_without_end_is_refused_with_a_message) {
   write_text(path("deep.json"), std::string(200000, '[') + std::string(200000, ']'));

@@ -1,6 +1,8 @@
 // Draws the editor window's icon, a hue ring around a dark centre, and writes it as an .ico
-// with one 32-bit entry per size. Only +, -, *, / and sqrt touch the pixels (no library
-// trigonometry), so every run on every machine writes the same bytes.
+// with one 32-bit entry per size; with --bundle-png, the same drawing at 128 pixels as the
+// PNG that the OpenFX bundle carries for hosts, on standard output. Only +, -, *, / and sqrt
+// touch the pixels (no library trigonometry), and the PNG's data is stored uncompressed, so
+// every run on every machine writes the same bytes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -121,11 +123,73 @@ std::vector<uint8_t> entry_image(int n) {
   return out;
 }
 
+void put32_be(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+uint32_t crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t k = 0; k < n; ++k) {
+    c ^= p[k];
+    for (int bit = 0; bit < 8; ++bit) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+  put32_be(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  put32_be(out, crc32(out.data() + start, out.size() - start));
+}
+
+// An 8-bit RGBA PNG of n x n pixels; the zlib stream holds stored (uncompressed) blocks.
+std::vector<uint8_t> png_image(int n) {
+  const std::vector<uint8_t> bgra = draw(n);
+  std::vector<uint8_t> raw;  // each row: filter type 0, then RGBA
+  for (int row = 0; row < n; ++row) {
+    raw.push_back(0);
+    for (int col = 0; col < n; ++col) {
+      const uint8_t* p = &bgra[(static_cast<size_t>(row) * n + col) * 4];
+      raw.insert(raw.end(), {p[2], p[1], p[0], p[3]});
+    }
+  }
+  std::vector<uint8_t> z = {0x78, 0x01};
+  for (size_t at = 0; at < raw.size();) {
+    const size_t len = std::min<size_t>(65535, raw.size() - at);
+    z.push_back(at + len == raw.size() ? 1 : 0);
+    put16(z, static_cast<uint32_t>(len));
+    put16(z, static_cast<uint32_t>(~len & 0xFFFF));
+    z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + len));
+    at += len;
+  }
+  uint32_t a = 1, b = 0;  // Adler-32 of the raw rows
+  for (uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
+  put32_be(z, b << 16 | a);
+
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  put32_be(header, static_cast<uint32_t>(n));
+  put32_be(header, static_cast<uint32_t>(n));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter choice, not interlaced
+  put_chunk(out, "IHDR", header);
+  put_chunk(out, "IDAT", z);
+  put_chunk(out, "IEND", {});
+  return out;
+}
+
+bool write_all(std::FILE* f, const std::vector<uint8_t>& bytes) {
+  return f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--bundle-png")
+    return write_all(stdout, png_image(128)) && std::fflush(stdout) == 0 ? 0 : 1;
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_window_icon <folder>\n");
+    std::fprintf(stderr, "usage: make_window_icon <folder> | --bundle-png\n");
     return 2;
   }
   constexpr int count = static_cast<int>(std::size(sizes));
@@ -151,7 +215,7 @@ int main(int argc, char** argv) {
 
   const std::string path = std::string(argv[1]) + "/lx_icon.ico";
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fclose(f) != 0) {
+  if (!write_all(f, file) || std::fclose(f) != 0) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return 1;
   }

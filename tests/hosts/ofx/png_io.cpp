@@ -3,8 +3,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace lx1::sim {
 namespace {
@@ -16,12 +18,29 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
+// libpng says "Read Error" when the file ends early; its other texts name the damage.
+std::string read_failure(const char* libpng_message) {
+  const std::string m = libpng_message ? libpng_message : "";
+  return m.empty() || m == "Read Error" ? "truncated or damaged PNG" : "damaged PNG (" + m + ")";
+}
+
+// libpng's own error and warning printers write to stderr; ours keep the text for the
+// caller's message and say nothing.
+[[noreturn]] void keep_error(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message ? message : "";
+  png_longjmp(png, 1);
+}
+void ignore_warning(png_structp, png_const_charp) {}
+
+std::string system_reason() { return errno != 0 ? std::strerror(errno) : "unknown error"; }
+
 }  // namespace
 
 bool read_png(const std::string& path, rgba_picture& out, std::string& error) {
+  errno = 0;
   file_ptr f(std::fopen(path.c_str(), "rb"));
   if (!f) {
-    error = "cannot open " + path;
+    error = system_reason();
     return false;
   }
   return read_png(f.get(), out, error);
@@ -32,7 +51,7 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_stdio(&img, file)) {
-    error = img.message;
+    error = read_failure(img.message);
     return false;
   }
   // The header alone says how much memory the pixels take; refuse before asking for it.
@@ -53,7 +72,8 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
       error = "cannot read the file again";
       return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    std::string libpng_message;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &libpng_message, keep_error, ignore_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
       png_destroy_read_struct(&png, &info, nullptr);
@@ -64,7 +84,7 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
       png_destroy_read_struct(&png, &info, nullptr);
-      error = "corrupt PNG";
+      error = read_failure(libpng_message.c_str());
       return false;
     }
     png_init_io(png, file);
@@ -77,7 +97,7 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
     const auto w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (w != img.width || h != img.height || png_get_rowbytes(png, info) != size_t(w) * 8) {
       png_destroy_read_struct(&png, &info, nullptr);
-      error = "corrupt PNG";
+      error = "damaged PNG";
       return false;
     }
     samples.resize(size_t(w) * h * 4);
@@ -95,7 +115,7 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
   img.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(img));
   if (!png_image_finish_read(&img, nullptr, bytes.data(), 0, nullptr)) {
-    error = img.message;
+    error = read_failure(img.message);
     png_image_free(&img);
     return false;
   }
@@ -108,12 +128,14 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
 }
 
 bool write_png(const std::string& path, const rgba_picture& picture, std::string& error) {
+  errno = 0;
   file_ptr f(std::fopen(path.c_str(), "wb"));
   if (!f) {
-    error = "cannot create " + path;
+    error = "cannot create " + path + ": " + system_reason();
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  std::string libpng_message;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &libpng_message, keep_error, ignore_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
@@ -125,7 +147,7 @@ bool write_png(const std::string& path, const rgba_picture& picture, std::string
   std::vector<uint8_t> row(row_samples * (deep ? 2 : 1));
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path;
+    error = "cannot write " + path + ": " + (errno != 0 ? system_reason() : libpng_message);
     return false;
   }
   png_init_io(png, f.get());
@@ -150,8 +172,12 @@ bool write_png(const std::string& path, const rgba_picture& picture, std::string
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   std::FILE* raw = f.release();
-  if (std::ferror(raw) != 0 || std::fclose(raw) != 0) {
-    error = "cannot write " + path;
+  errno = 0;
+  const bool failed = std::fflush(raw) != 0 || std::ferror(raw) != 0;
+  const int flush_errno = errno;
+  if (std::fclose(raw) != 0 || failed) {
+    if (flush_errno != 0) errno = flush_errno;
+    error = "cannot write " + path + ": " + system_reason();
     return false;
   }
   return true;
