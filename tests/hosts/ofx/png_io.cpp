@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <random>
 
 namespace lx1::sim {
 namespace {
@@ -16,7 +18,49 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
+// Inflates every row once into a buffer of one row: a file cut short, or whose data do not
+// fill the picture its header announces, fails here, before memory for the whole picture is
+// asked for.
+bool data_fill_the_picture(std::FILE* file, std::string& error) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = "out of memory";
+    return false;
+  }
+  std::vector<png_byte> row;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = "corrupt PNG";
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  row.resize(png_get_rowbytes(png, info));
+  const png_uint_32 height = png_get_image_height(png, info);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row.data(), nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// The temporary file of the write in progress, for a signal handler to remove (removing a
+// name is a single system call that takes no lock).
+char unfinished[4096] = {};
+
+std::string random_suffix() {
+  std::random_device rd;
+  return std::to_string(rd()) + std::to_string(rd());
+}
+
 }  // namespace
+
+void remove_unfinished_png() noexcept {
+  if (unfinished[0] != '\0') std::remove(unfinished);
+}
 
 bool read_png(const std::string& path, rgba_picture& out, std::string& error) {
   file_ptr f(std::fopen(path.c_str(), "rb"));
@@ -43,6 +87,19 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
             " million pixels are read";
     png_image_free(&img);
     return false;
+  }
+  if (start >= 0) {
+    png_image_free(&img);
+    if (std::fseek(file, start, SEEK_SET) != 0) {
+      error = "cannot read the file again";
+      return false;
+    }
+    if (!data_fill_the_picture(file, error)) return false;
+    if (std::fseek(file, start, SEEK_SET) != 0 || !png_image_begin_read_from_stdio(&img, file)) {
+      error = "cannot read the file again";
+      png_image_free(&img);
+      return false;
+    }
   }
   const bool deep = (img.format & PNG_FORMAT_FLAG_LINEAR) != 0 || PNG_IMAGE_PIXEL_COMPONENT_SIZE(img.format) == 2;
   // 16-bit files are read linear-coded by libpng's simplified API; keep their code values
@@ -107,17 +164,13 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
   return true;
 }
 
-bool write_png(const std::string& path, const rgba_picture& picture, std::string& error) {
-  file_ptr f(std::fopen(path.c_str(), "wb"));
-  if (!f) {
-    error = "cannot create " + path;
-    return false;
-  }
+namespace {
+
+bool write_png_stream(std::FILE* file, const rgba_picture& picture) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
-    error = "out of memory";
     return false;
   }
   const bool deep = picture.bits == 16;
@@ -125,10 +178,9 @@ bool write_png(const std::string& path, const rgba_picture& picture, std::string
   std::vector<uint8_t> row(row_samples * (deep ? 2 : 1));
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path;
     return false;
   }
-  png_init_io(png, f.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
                deep ? 16 : 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -149,12 +201,50 @@ bool write_png(const std::string& path, const rgba_picture& picture, std::string
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  std::FILE* raw = f.release();
-  if (std::ferror(raw) != 0 || std::fclose(raw) != 0) {
-    error = "cannot write " + path;
+  return true;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const rgba_picture& picture, std::string& error) {
+  namespace fs = std::filesystem;
+  error = "cannot write " + path;
+  std::error_code ec;
+  // A link is followed: the file it names is replaced, the link stays. Only a regular file is
+  // replaced; a device or a pipe of that name is no file to swap.
+  fs::path target(path);
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    target = fs::canonical(target, ec);
+    if (ec) return false;
+  }
+  const fs::file_status st = fs::status(target, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) {
+    error = path + " is not a regular file";
     return false;
   }
-  return true;
+  // Written beside the target and renamed into place once complete and flushed: a failed or
+  // interrupted write leaves the file of that name as it was (the input, when grading in place).
+  const std::string temporary =
+      (target.parent_path() / ("." + target.filename().string() + "." + random_suffix() + ".tmp")).string();
+  if (temporary.size() >= sizeof unfinished) return false;
+  std::copy(temporary.begin(), temporary.end(), unfinished);
+  unfinished[temporary.size()] = '\0';
+  bool ok = false;
+  if (std::FILE* f = std::fopen(temporary.c_str(), "wbx")) {
+    ok = write_png_stream(f, picture);
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::ferror(f) == 0 && ok;
+    // A full disk may only show at close.
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) {
+      fs::rename(temporary, target, ec);
+      ok = !ec;
+    }
+  }
+  if (!ok) std::remove(temporary.c_str());
+  unfinished[0] = '\0';
+  if (ok) error.clear();
+  return ok;
 }
 
 std::shared_ptr<image_buffer> to_image(const rgba_picture& picture) {
