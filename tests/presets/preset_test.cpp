@@ -223,6 +223,26 @@ TEST_F(presets, names_that_could_leave_the_folder_are_refused) {
   EXPECT_EQ(names, (std::vector<std::string>{"...", ".hidden", "Größe", "Warm Look", "a.json"}));
 }
 
+// A name the check lets through can be saved, up to the longest file name with ".json";
+// a longer one is refused by the check itself, with the reason.
+TEST_F(presets, every_name_the_check_accepts_can_be_saved) {
+  for (const size_t length : {228u, 229u, 240u, 250u}) {
+    const std::string name(length, 'n');
+    EXPECT_TRUE(preset_manager::check_preset_name(name).empty()) << length;
+    EXPECT_EQ(manager.save_preset(name, false), preset_manager::save_written) << length;
+  }
+  // Two bytes a letter: 125 of them fit, 126 do not.
+  std::string umlauts;
+  for (int i = 0; i < 125; ++i) umlauts += "ä";
+  EXPECT_EQ(manager.save_preset(umlauts, false), preset_manager::save_written);
+  for (const std::string& name : {std::string(251, 'n'), std::string(300, 'n'), umlauts + "ä"}) {
+    const std::string why = preset_manager::check_preset_name(name);
+    EXPECT_NE(why.find("at most 250 bytes"), std::string::npos) << name.size() << ": " << why;
+    EXPECT_EQ(manager.save_preset(name, false), preset_manager::save_failed) << name.size();
+  }
+  EXPECT_EQ(entries().size(), 5u);
+}
+
 TEST_F(presets, only_files_of_the_preset_folder_are_read) {
   ASSERT_EQ(manager.save_preset("Warm", false), preset_manager::save_written);
   const std::string good = read_bytes(file("Warm.json"));
