@@ -392,6 +392,11 @@ TEST_F(preset_files, malformed_files_change_nothing) {
       {"an array", [](std::string) { return std::string("[]"); }},
       {"cut short", [](std::string t) { return t.substr(0, t.size() / 2); }},
       {"text after the object", [](std::string t) { return t + " {}"; }},
+      {"text after a zero byte", [](std::string t) { return t + std::string("\0 {}", 4); }},
+      {"a zero byte at the end", [](std::string t) { return t + std::string(1, '\0'); }},
+      swap("a member given twice", "\"parameter_count\":5", "\"parameter_count\":5,\"parameter_count\":5"),
+      swap("a parameter's member given twice", "\"param_name\":\"Master Hue\"",
+           "\"param_name\":\"Master Hue\",\"param_name\":\"Master Hue\""),
       {"deep nesting", [=](std::string) { return deep_array; }},
       {"deep nesting in a member", [=](std::string t) { return replace_first(t, "{", "{\"x\":" + deep_array + ","); }},
       {"too large", [](std::string t) { return t + std::string(preset_max_file_size, ' '); }},
@@ -456,6 +461,7 @@ TEST_F(preset_files, files_of_earlier_versions_and_loose_elements_still_load) {
       swap("custom type", "\"param_type\":\"continuous\",\r\n\t\t\"param_value\":120.000000",
            "\"param_type\":\"custom\",\r\n\t\t\"param_value\":null"),
       swap("Unix line ends", "\r\n", "\n"),
+      {"a byte-order mark", [](std::string t) { return "\xEF\xBB\xBF" + t; }},
   };
   for (const edit& c : cases) {
     for (int32_t i = 0; i < fx->get_parameter_count(); ++i) fx->get_parameter(i)->reset_to_default();
