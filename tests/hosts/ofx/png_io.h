@@ -19,7 +19,7 @@ struct rgba_picture {
 };
 
 // The largest image read: its float pixels take 16 bytes each, and the render host holds
-// three such copies (the picture, the source and the output image).
+// four such copies (the picture, the source and the output image, the picture written).
 inline constexpr uint32_t png_max_side = 32768;
 inline constexpr uint64_t png_max_pixels = 64'000'000;
 
