@@ -18,20 +18,31 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
+// libpng's read structures for one read; a libpng error jumps back into the function that
+// holds this, which then returns and so frees them.
+struct png_reader {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  png_reader() = default;
+  png_reader(const png_reader&) = delete;
+  png_reader& operator=(const png_reader&) = delete;
+  ~png_reader() { png_destroy_read_struct(&png, &info, nullptr); }
+  explicit operator bool() const { return png && info; }
+};
+
 // Inflates every row once into a buffer of one row: a file cut short, or whose data do not
 // fill the picture its header announces, fails here, before memory for the whole picture is
 // asked for.
 bool data_fill_the_picture(std::FILE* file, std::string& error) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_read_struct(&png, &info, nullptr);
+  png_reader reader;
+  if (!reader) {
     error = "out of memory";
     return false;
   }
+  png_structp png = reader.png;
+  png_infop info = reader.info;
   std::vector<png_byte> row;
   if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
     error = "corrupt PNG";
     return false;
   }
@@ -43,7 +54,6 @@ bool data_fill_the_picture(std::FILE* file, std::string& error) {
   const png_uint_32 height = png_get_image_height(png, info);
   for (int pass = 0; pass < passes; ++pass)
     for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row.data(), nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
 
@@ -110,17 +120,16 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
       error = "cannot read the file again";
       return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-      png_destroy_read_struct(&png, &info, nullptr);
+    png_reader reader;
+    if (!reader) {
       error = "out of memory";
       return false;
     }
+    png_structp png = reader.png;
+    png_infop info = reader.info;
     std::vector<uint16_t> samples;
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
-      png_destroy_read_struct(&png, &info, nullptr);
       error = "corrupt PNG";
       return false;
     }
@@ -133,7 +142,6 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
     png_read_update_info(png, info);
     const auto w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (w != img.width || h != img.height || png_get_rowbytes(png, info) != size_t(w) * 8) {
-      png_destroy_read_struct(&png, &info, nullptr);
       error = "corrupt PNG";
       return false;
     }
@@ -141,7 +149,6 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
     rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(samples.data() + size_t(y) * w * 4);
     png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
     out.bits = 16;
