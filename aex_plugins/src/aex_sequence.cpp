@@ -99,7 +99,8 @@ PF_Err aex_sequence_resetup(PF_InData* in_data, PF_OutData* out_data) {
   if (!in_data->sequence_data) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   aex_suite_cache suites(in_data);
   const auto& handles = suites.handles();
-  std::shared_ptr<aex_instance> instance;
+  std::shared_ptr<aex_instance> instance;  // the registered owner of the stored identifier
+  std::shared_ptr<icomponent_v1> made;     // a component of its own, registered only on success
   int32_t stored_size = 0;
   {
     aex_handle_lock lock(handles, in_data->sequence_data);
@@ -116,7 +117,7 @@ PF_Err aex_sequence_resetup(PF_InData* in_data, PF_OutData* out_data) {
       log("Sequence data of {0} bytes are too short for their header.", size);
       return PF_Err_INTERNAL_STRUCT_DAMAGED;
     }
-    aex_sequence_header header = read_header(lock.data());
+    const aex_sequence_header header = read_header(lock.data());
     if (header.state_size < 0 || uint64_t(header.state_size) > size - aex_header_size) {
       log("Sequence data announce {0} state bytes but hold {1}.", header.state_size, size - aex_header_size);
       return PF_Err_INTERNAL_STRUCT_DAMAGED;
@@ -129,28 +130,18 @@ PF_Err aex_sequence_resetup(PF_InData* in_data, PF_OutData* out_data) {
       if (!instance->component->load_state(state, true)) return PF_Err_INTERNAL_STRUCT_DAMAGED;
     } else {
       // Data the host restored, or a copy of a live instance (a duplicated effect): a component
-      // of their own, registered only once the state has loaded.
+      // of their own, registered only once the whole re-setup has succeeded.
       if (header.magic != aex_sequence_magic) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-      auto made = aex_make_instance_component();
+      made = aex_make_instance_component();
       if (!made) return PF_Err_INTERNAL_STRUCT_DAMAGED;
       if (!made->load_state(state, true)) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-      if (instance) {
-        // The identifier belongs to another live sequence: the copy gets one of its own.
-        header.instance_id = int64_t(register_new(made, in_data->sequence_data));
-        write_header(lock.data(), header);
-        instance = aex_find_instance(lock.data(), size);
-      } else {
-        instance = std::make_shared<aex_instance>(made, in_data->sequence_data);
-        instance = aex_instance_registry().insert_or_get(uint64_t(header.instance_id), instance);
-      }
-      if (!instance) return PF_Err_INTERNAL_STRUCT_DAMAGED;
     }
   }
-  const auto& component = instance->component;
+  const std::shared_ptr<icomponent_v1> component = made ? made : instance->component;
   const size_t n = component->get_state_size();
   if (n != size_t(stored_size)) {
     if (handles.host_resize_handle(n + aex_header_size, &in_data->sequence_data) != 0) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    instance->handle = in_data->sequence_data;
+    if (!made) instance->handle = in_data->sequence_data;
     aex_handle_lock lock(handles, in_data->sequence_data);
     if (!lock.data()) return PF_Err_INTERNAL_STRUCT_DAMAGED;
     const std::vector<uint8_t> state = component->save_state();
@@ -158,6 +149,19 @@ PF_Err aex_sequence_resetup(PF_InData* in_data, PF_OutData* out_data) {
     header.state_size = int32_t(state.size());
     write_header(lock.data(), header);
     if (!state.empty()) std::memcpy(lock.data() + aex_header_size, state.data(), state.size());
+  }
+  if (made) {
+    aex_handle_lock lock(handles, in_data->sequence_data);
+    if (!lock.data()) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    aex_sequence_header header = read_header(lock.data());
+    if (instance) {
+      // The identifier belongs to another live sequence: the copy gets one of its own.
+      header.instance_id = int64_t(register_new(made, in_data->sequence_data));
+      write_header(lock.data(), header);
+    } else {
+      instance = aex_instance_registry().insert_or_get(
+          uint64_t(header.instance_id), std::make_shared<aex_instance>(made, in_data->sequence_data));
+    }
   }
   const auto host = component->get_host();
   if (host && host->has_unknown_parameter()) {

@@ -230,24 +230,27 @@ bool cparameter_v1::text_to_value(const std::string& text, value_record& record)
   if (!is_valid_value(value_.value_type, record)) return false;
   std::istringstream s(text);
   s.imbue(std::locale::classic());
+  // The whole text is the value: "0,5", "12abc" or "1e-50" for an integer would otherwise
+  // read as 0, 12 and 1. White space around it is allowed.
+  const auto nothing_after = [&s] { return (s >> std::ws).eof(); };
   switch (record.value_type) {
     case vtype::continuous: {
       float v = 0.0f;
-      if (!(s >> v)) return false;
+      if (!(s >> v) || !nothing_after()) return false;
       record.set_value_f(v);
       clamp_value(vtype::continuous, record);
       return true;
     }
     case vtype::integral: {
       int32_t v = 0;
-      if (!(s >> v)) return false;
+      if (!(s >> v) || !nothing_after()) return false;
       record.set_value_i(v);
       clamp_value(vtype::integral, record);
       return true;
     }
     case vtype::boolean: {
       std::string word;
-      if (!(s >> word)) return false;
+      if (!(s >> word) || !nothing_after()) return false;
       if (word == "true")
         record.set_value_b(true);
       else if (word == "false")

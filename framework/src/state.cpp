@@ -15,10 +15,10 @@ int64_t state_record_count(std::span<const uint8_t> blob) noexcept {
   if (magic != state_magic) return -1;
   int32_t count;
   std::memcpy(&count, blob.data() + 4, 4);
-  if (count <= 0) return 0;
-  // Never trust the count beyond the records the bytes really hold.
-  const int64_t present = static_cast<int64_t>((blob.size() - state_header_size) / state_record_size);
-  return std::min<int64_t>(count, present);
+  // A blob cut short or padded would load some parameters and leave the rest as they were,
+  // and the next save would store that mixture as a whole state.
+  if (count <= 0 || blob.size() != state_header_size + state_record_size * static_cast<uint64_t>(count)) return -1;
+  return count;
 }
 
 state_record read_state_record(std::span<const uint8_t> blob, size_t i) noexcept {
@@ -53,6 +53,18 @@ void set_typed_bytes(value_record& r, const value_record& stored) noexcept {
       break;
   }
 }
+
+// The record as a parameter of the stored type takes it: its own range and default, the
+// stored type and value, clamped.
+value_record as_parameter_takes(const iparameter_v1& p, const value_record& stored) noexcept {
+  value_record r = p.get_value();
+  r.value_type = stored.value_type;
+  set_typed_bytes(r, stored);
+  clamp_value(p.get_type(), r);
+  return r;
+}
+
+bool is_known_type(int32_t t) noexcept { return t >= vtype::continuous && t <= vtype::color; }
 
 }  // namespace
 
@@ -89,13 +101,21 @@ bool ccomponent_v1::load_state(const std::vector<uint8_t>& state, bool from_host
   // Parameters may react to each record (coupling, events); work on a copy so a state
   // handed in by reference to one of our own members cannot change underneath.
   const std::vector<uint8_t> blob = state;
+  // All or nothing: a record of another type, or a value no clamping makes valid (NaN),
+  // refuses the whole blob before any parameter changes. Records of parameters this
+  // version does not have are the older-version converter's to judge.
+  for (int64_t i = 0; i < count; ++i) {
+    const state_record stored = read_state_record(blob, static_cast<size_t>(i));
+    const auto p = find_parameter(stored.id);
+    if (!p) continue;
+    const int32_t type = p->get_type();
+    if (stored.record.value_type != type) return false;
+    if (is_known_type(type) && !is_valid_value(type, as_parameter_takes(*p, stored.record))) return false;
+  }
   for (int64_t i = 0; i < count; ++i) {
     const state_record stored = read_state_record(blob, static_cast<size_t>(i));
     if (auto p = find_parameter(stored.id)) {
-      value_record r = p->get_value();
-      r.value_type = stored.record.value_type;
-      set_typed_bytes(r, stored.record);
-      p->set_value(r, from_host);
+      p->set_value(as_parameter_takes(*p, stored.record), from_host);
     } else {
       on_unknown_parameter(stored.id, stored.record, from_host);
     }

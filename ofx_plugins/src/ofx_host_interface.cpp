@@ -392,7 +392,11 @@ OfxStatus SetStateVectorInComponent(OfxImageEffectHandle handle, const std::shar
   const std::string text(value);
   std::vector<uint8_t> blob;
   if (!decode_state(text, blob)) return kOfxStatErrUnknown;
-  component->load_state(blob, true);
+  if (!component->load_state(blob, true)) {
+    // A cut or damaged state loads nothing; the host's own parameters still carry the values.
+    log("The stored state ({0} bytes) is not a whole state of this plug-in; it is not loaded", blob.size());
+    return kOfxStatErrUnknown;
+  }
   return kOfxStatOK;
 }
 

@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* extension = ".json";
 constexpr size_t extension_size = 5;
+// The longest name of a folder entry the file systems take.
+constexpr size_t longest_file_name = 255;
 
 struct folder_cache {
   std::mutex lock;
@@ -53,6 +55,11 @@ std::string preset_manager::check_preset_name(const std::string& name) {
     return "{en:A preset name must be readable text (UTF-8).}{de:Ein Presetname muss lesbarer Text (UTF-8) sein.}";
   if (name == "." || name == "..")
     return "{en:A preset cannot be named \"" + name + "\".}{de:Ein Preset kann nicht \"" + name + "\" heißen.}";
+  if (name.size() + extension_size > longest_file_name)
+    return "{en:A preset name can be at most " + std::to_string(longest_file_name - extension_size) +
+           " bytes long (letters beyond A to Z take two or more).}{de:Ein Presetname darf höchstens " +
+           std::to_string(longest_file_name - extension_size) +
+           " Bytes lang sein (Buchstaben außer A bis Z brauchen zwei oder mehr).}";
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\')
@@ -166,8 +173,9 @@ int32_t preset_manager::save_preset(const std::string& name, bool overwrite) {
     if (!overwrite && fs::exists(fs::symlink_status(path, ec))) return save_exists;
 
     const std::string text = make_preset_text(*c);
-    // A hidden name that never ends in ".json", so a left-over file never lists.
-    temporary = folder + sep + "." + name + extension + "." + temporary_name() + ".tmp";
+    // A hidden name that never ends in ".json", so a left-over file never lists; it does not
+    // hold the preset's name, so every name the check lets through fits.
+    temporary = folder + sep + ".preset." + temporary_name() + ".tmp";
     if (!write_preset_file(temporary, text)) {
       log("Presets: writing \"{0}\" failed; the preset was not saved", temporary);
       fs::remove(temporary, ec);

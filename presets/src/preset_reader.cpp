@@ -5,7 +5,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "lx1/state.h"
 #include "presets/preset_file.h"
@@ -60,11 +64,15 @@ using reader = rj::GenericReader<rj::UTF8<>, rj::UTF8<>, parse_stack_allocator>;
 
 constexpr unsigned parse_flags = rj::kParseIterativeFlag | rj::kParseCommentsFlag;
 
-// Forwards the reader's events to the document and stops at too deep a nesting.
+// Forwards the reader's events to the document and stops at too deep a nesting and at a
+// member given twice in one object (readers disagree on which of the two counts).
 struct depth_limited {
   document& doc;
   unsigned depth = 0;
   bool too_deep = false;
+  bool any_repeated = false;
+  std::string repeated = {};                            // the member given twice
+  std::vector<std::set<std::string>> object_keys = {};  // of each open object
 
   bool open() {
     if (++depth <= preset_max_depth) return true;
@@ -80,10 +88,22 @@ struct depth_limited {
   bool Double(double d) { return doc.Double(d); }
   bool RawNumber(const char* s, rj::SizeType n, bool copy) { return doc.RawNumber(s, n, copy); }
   bool String(const char* s, rj::SizeType n, bool copy) { return doc.String(s, n, copy); }
-  bool StartObject() { return open() && doc.StartObject(); }
-  bool Key(const char* s, rj::SizeType n, bool copy) { return doc.Key(s, n, copy); }
+  bool StartObject() {
+    if (!open()) return false;
+    object_keys.emplace_back();
+    return doc.StartObject();
+  }
+  bool Key(const char* s, rj::SizeType n, bool copy) {
+    if (!object_keys.back().emplace(s, n).second) {
+      any_repeated = true;
+      repeated.assign(s, n);
+      return false;
+    }
+    return doc.Key(s, n, copy);
+  }
   bool EndObject(rj::SizeType n) {
     --depth;
+    object_keys.pop_back();
     return doc.EndObject(n);
   }
   bool StartArray() { return open() && doc.StartArray(); }
@@ -227,15 +247,24 @@ bool parse_preset_text(std::string_view text, preset_contents& out, std::string&
       error = "the file is larger than " + std::to_string(preset_max_file_size) + " bytes";
       return false;
     }
+    // A byte-order mark, as some editors write one, is no part of the document.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
     document doc;
     rj::ParseResult result;
     bool too_deep = false;
+    bool any_repeated = false;
+    std::string repeated;
+    size_t parsed_to = 0;
     auto generate = [&](document& d) {
       depth_limited handler{d};
       rj::MemoryStream stream(text.data(), text.size());
       reader r;
       result = r.Parse<parse_flags>(stream, handler);
       too_deep = handler.too_deep;
+      any_repeated = handler.any_repeated;
+      repeated = handler.repeated;
+      parsed_to = stream.Tell();
       return !result.IsError();
     };
     doc.Populate(generate);
@@ -243,8 +272,17 @@ bool parse_preset_text(std::string_view text, preset_contents& out, std::string&
       error = at_line(text, result.Offset(), "nested deeper than " + std::to_string(preset_max_depth) + " levels");
       return false;
     }
+    if (any_repeated) {
+      error = at_line(text, result.Offset(), "the member \"" + repeated + "\" is given twice");
+      return false;
+    }
     if (result.IsError()) {
       error = at_line(text, result.Offset(), std::string("not valid JSON: ") + rj::GetParseError_En(result.Code()));
+      return false;
+    }
+    // The reader takes a zero byte for the end of the text; whatever follows it is no JSON.
+    if (parsed_to != text.size()) {
+      error = at_line(text, parsed_to, "bytes after the end of the document");
       return false;
     }
     return read_document(doc, out, error);

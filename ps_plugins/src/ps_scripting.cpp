@@ -387,11 +387,12 @@ int32_t read_script_parameters(plugin_globals& g) {
         if (text) {
           std::vector<uint8_t> bytes;
           if (error == 0) {
-            if (hex_decode_state(g, text, bytes))
-              c->load_state(bytes, true);
-            else
+            if (!hex_decode_state(g, text, bytes))
               log("Velvane: the recorded state text of {0} bytes is not hexadecimal state; ignored",
                   handles.get_size(text));
+            else if (!c->load_state(bytes, true))
+              log("Velvane: the recorded state ({0} bytes) is not a whole state of this filter; ignored",
+                  bytes.size());
           }
           handles.dispose_handle(text);
         }

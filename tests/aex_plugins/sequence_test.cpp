@@ -143,6 +143,54 @@ TEST_F(sequence_data, damaged_data_are_refused_without_registering) {
   EXPECT_EQ(flatten(*sim, *inst).state, s.state);
 }
 
+// A stored state that is not whole (cut, a count of 0, a record of another type) is
+// refused whole: restored data register nothing, and a live instance keeps its settings.
+TEST_F(sequence_data, states_that_are_not_whole_are_refused) {
+  start();
+  auto inst = sim->new_instance();
+  ASSERT_TRUE(inst);
+  inst->defs[1].u.fs_d.value = 61;  // "Amount"
+  ASSERT_EQ(user_changed(*inst, 1), PF_Err_NONE);
+  const stored_state s = flatten(*sim, *inst);
+  inst->defs[1].u.fs_d.value = 20;  // a later edit, not flattened yet
+  ASSERT_EQ(user_changed(*inst, 1), PF_Err_NONE);
+  const auto with_int = [](std::vector<uint8_t> b, size_t at, int32_t v) {
+    std::memcpy(b.data() + at, &v, 4);
+    return b;
+  };
+  const struct {
+    const char* what;
+    int32_t state_size;
+    std::vector<uint8_t> state;
+  } cases[] = {
+      {"cut to three records", 3 * 48 + 8, s.state},
+      {"count 0", s.state_size, with_int(s.state, 4, 0)},
+      {"count -5", s.state_size, with_int(s.state, 4, -5)},
+      {"magic and one byte", 9, s.state},
+      {"a record of another type", s.state_size, with_int(s.state, 8 + 48 * 3, lx1::vtype::continuous)},
+  };
+  const int64_t other = s.id + 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto bytes = with_header(0x61657831, c.state_size, other, c.state);
+    PF_Err result = 0;
+    auto bad = restored(bytes, &result);
+    EXPECT_EQ(result, PF_Err_INTERNAL_STRUCT_DAMAGED);
+    aexsim::instance later;
+    later.defs = inst->defs;
+    later.sequence_data = sim->make_handle(with_header(0x0BADF00D, s.state_size, other, s.state));
+    EXPECT_EQ(sim->send(PF_Cmd_FRAME_SETUP, &later), PF_Err_INTERNAL_STRUCT_DAMAGED);
+    // The live instance's own handle, damaged in place (the handle's cell points at its memory).
+    const auto own = with_header(0x61657831, c.state_size, s.id, c.state);
+    ASSERT_EQ(own.size(), sim->handle_bytes(inst->sequence_data).size());
+    std::memcpy(*reinterpret_cast<void**>(inst->sequence_data), own.data(), own.size());
+    EXPECT_EQ(sim->send(PF_Cmd_SEQUENCE_RESETUP, inst.get()), PF_Err_INTERNAL_STRUCT_DAMAGED);
+    const auto good = with_header(0x61657831, s.state_size, s.id, s.state);
+    std::memcpy(*reinterpret_cast<void**>(inst->sequence_data), good.data(), good.size());
+    EXPECT_EQ(stored_value(flatten(*sim, *inst).state, "Amount").value_f(), 20.0f);
+  }
+}
+
 TEST_F(sequence_data, a_shorter_stored_state_is_resized_to_this_version) {
   start(aexsim::after_effects, velvane_path());
   auto inst = sim->new_instance();
@@ -355,6 +403,36 @@ TEST_F(sequence_data, a_refused_resize_is_reported) {
   copy.sequence_data = sim->make_handle(with_header(0x61657831, int32_t(state.size()), s.id, state));
   EXPECT_EQ(sim->send(PF_Cmd_SEQUENCE_RESETUP, &copy), PF_Err_INTERNAL_STRUCT_DAMAGED);
   sim->fail.clear();
+}
+
+// A re-setup that fails at the resize leaves nothing registered: data the host then drops
+// keep no component alive, however often the host tries.
+TEST_F(sequence_data, a_refused_resize_registers_nothing) {
+  start();
+  auto inst = sim->new_instance();
+  ASSERT_TRUE(inst);
+  const stored_state s = flatten(*sim, *inst);
+  // A whole state of fewer records than this version has, as an older version saved it.
+  std::vector<uint8_t> state(s.state.begin(), s.state.begin() + 5 * 48 + 8);
+  const int32_t five = 5;
+  std::memcpy(state.data() + 4, &five, 4);
+  const int32_t alive = report().components_made - report().components_destroyed;
+  const int64_t restored_id = s.id + 1;
+  sim->fail = {"resize_handle"};
+  for (const int64_t id : {s.id, restored_id}) {  // a copy of the live instance; data from a project
+    for (int n = 0; n < 3; ++n) {
+      aexsim::instance copy;
+      copy.defs = inst->defs;
+      copy.sequence_data = sim->make_handle(with_header(0x61657831, int32_t(state.size()), id, state));
+      EXPECT_EQ(sim->send(PF_Cmd_SEQUENCE_RESETUP, &copy), PF_Err_INTERNAL_STRUCT_DAMAGED) << id;
+    }
+  }
+  sim->fail.clear();
+  EXPECT_EQ(report().components_made - report().components_destroyed, alive);
+  aexsim::instance later;
+  later.defs = inst->defs;
+  later.sequence_data = sim->make_handle(with_header(0x0BADF00D, s.state_size, restored_id, s.state));
+  EXPECT_EQ(sim->send(PF_Cmd_FRAME_SETUP, &later), PF_Err_INTERNAL_STRUCT_DAMAGED);
 }
 
 }  // namespace

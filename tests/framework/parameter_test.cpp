@@ -241,7 +241,7 @@ TEST(Parameter, TextConversions) {
   EXPECT_EQ(out, "#ff7f00ff");
 
   value_record r = amount.get_value();
-  EXPECT_TRUE(amount.text_to_value("  42.5 apples", r));
+  EXPECT_TRUE(amount.text_to_value("  42.5\n", r));
   EXPECT_EQ(r.value_f(), 42.5f);
   EXPECT_TRUE(amount.text_to_value("500", r));
   EXPECT_EQ(r.value_f(), 100.0f);
@@ -256,6 +256,30 @@ TEST(Parameter, TextConversions) {
   EXPECT_TRUE(a.component->tint->text_to_value("#FF0000", c));
   EXPECT_EQ(c.value_c(), (color4{0, 1, 0, 0}));
   EXPECT_FALSE(a.component->tint->text_to_value("#123456789", c));
+}
+
+// The whole text is the value: a number followed by anything but white space is refused,
+// never read as its first part.
+TEST(Parameter, TextIsReadWhole) {
+  attached a;
+  const struct {
+    std::shared_ptr<cparameter_v1> parameter;
+    const char* text;
+  } refused[] = {
+      {a.component->amount, "0,5"},   {a.component->amount, "42.5 apples"}, {a.component->amount, "12abc"},
+      {a.component->steps, "1e-50"},  {a.component->steps, "12abc"},        {a.component->steps, "3.5"},
+      {a.component->steps, "2 3"},    {a.component->enabled, "true false"}, {a.component->enabled, "false!"},
+  };
+  for (const auto& k : refused) {
+    value_record r = k.parameter->get_value();
+    EXPECT_FALSE(k.parameter->text_to_value(k.text, r)) << k.text;
+  }
+  value_record steps = a.component->steps->get_value();
+  EXPECT_TRUE(a.component->steps->text_to_value(" 4 ", steps));
+  EXPECT_EQ(steps.value_i(), 4);
+  value_record on = a.component->enabled->get_value();
+  EXPECT_TRUE(a.component->enabled->text_to_value("false\t", on));
+  EXPECT_FALSE(on.value_b());
 }
 
 TEST(Parameter, ColourTextIsOnlyHashAndHexDigits) {

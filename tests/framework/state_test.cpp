@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "fixtures.h"
 
@@ -76,22 +78,57 @@ TEST(StateBlob, Refusals) {
   EXPECT_FALSE(bare.load_state(good, true));
 }
 
-TEST(StateBlob, ClampedAndDroppedRecords) {
+TEST(StateBlob, OutOfRangeValuesAreClamped) {
   attached a;
   auto blob = a.component->save_state();
-  // Record 0 (Amount) holds 500: applied clamped. Record 1 (Steps) claims to be a float:
-  // dropped, and load_state is still true.
-  const float big = 500.0f;
+  // Record 0 (Amount) holds 500 and claims a range up to 1000: the parameter's own range wins.
+  const float big = 500.0f, wide = 1000.0f;
   std::memcpy(blob.data() + 8 + 4, &big, 4);
-  const int32_t wrong_type = vtype::continuous;
-  std::memcpy(blob.data() + 8 + 48, &wrong_type, 4);
-  // The blob's own range is ignored in favour of the parameter's.
-  const float wide = 1000.0f;
   std::memcpy(blob.data() + 8 + 40, &wide, 4);
   EXPECT_TRUE(a.component->load_state(blob, false));
   EXPECT_EQ(a.component->amount->get_typed_value(), 100.0f);
   EXPECT_EQ(a.component->amount->get_value().max_f(), 100.0f);
-  EXPECT_EQ(a.component->steps->get_typed_value(), 1);
+}
+
+// A record that its parameter cannot take refuses the whole blob: applying the rest would
+// leave that parameter as it was, and the next save would store the mixture as whole.
+TEST(StateBlob, RecordsTheirParameterCannotTakeRefuseTheBlob) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct damage {
+    const char* name;
+    size_t record;
+    size_t offset;  // within the record
+    std::vector<uint8_t> bytes;
+  };
+  const auto bytes_of = [](auto v) {
+    std::vector<uint8_t> b(sizeof v);
+    std::memcpy(b.data(), &v, sizeof v);
+    return b;
+  };
+  const damage cases[] = {
+      {"integer stored as a float", 1, 0, bytes_of(int32_t(vtype::continuous))},
+      {"float stored as a boolean", 0, 0, bytes_of(int32_t(vtype::boolean))},
+      {"unknown type", 2, 0, bytes_of(int32_t(7))},
+      {"NaN value", 0, 4, bytes_of(nan)},
+      {"NaN colour component", 3, 4 + 8, bytes_of(nan)},
+      {"colour component above 1", 3, 4, bytes_of(1.5f)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    attached a;
+    a.component->amount->set_typed_value(12.5f, false);
+    a.component->steps->set_typed_value(4, false);
+    auto blob = a.component->save_state();
+    a.component->amount->set_typed_value(99.0f, false);
+    a.component->steps->set_typed_value(2, false);
+    const auto before = a.component->save_state();
+    std::copy(c.bytes.begin(), c.bytes.end(), blob.begin() + long(8 + 48 * c.record + c.offset));
+    a.host->events.clear();
+    EXPECT_FALSE(a.component->load_state(blob, true));
+    EXPECT_FALSE(a.component->load_state(blob, false));
+    EXPECT_EQ(a.component->save_state(), before);
+    EXPECT_TRUE(a.host->events.empty());
+  }
 }
 
 TEST(StateBlob, BooleanStoredAsAnyNonZeroByte) {
@@ -127,9 +164,10 @@ TEST(StateBlob, LoadedRecordsAreCanonical) {
   EXPECT_EQ(a.component->save_state(), clean);
 }
 
-// Counts that disagree with the bytes: only whole records present are applied, and
-// nothing past the end is read (ASan watches the exact-size copy).
-TEST(StateBlob, CountsThatLie) {
+// Only a whole blob loads: its count above 0 and exactly that many records. Anything else
+// changes nothing and sends no event, and nothing past the end is read (ASan watches the
+// exact-size copy).
+TEST(StateBlob, BlobsThatAreNotWholeChangeNothing) {
   attached src;
   src.component->amount->set_typed_value(10.0f, false);
   src.component->steps->set_typed_value(3, false);
@@ -137,24 +175,31 @@ TEST(StateBlob, CountsThatLie) {
   struct lie {
     int32_t count;
     size_t keep_bytes;
-    float amount;
-    int32_t steps;
   } cases[] = {
-      {1000, full.size(), 10.0f, 3},   // count far too large: all five records
-      {5, 8 + 48 + 20, 10.0f, 1},      // truncated inside record 1: only record 0
-      {-3, full.size(), 50.0f, 1},     // negative: nothing
-      {0, full.size(), 50.0f, 1},      // zero: nothing
-      {2147483647, 8 + 47, 50.0f, 1},  // not even one whole record
+      {1000, full.size()},           // count far too large
+      {5, 8 + 48 + 20},              // cut inside record 1
+      {5, 8 + 48 * 3},               // cut after record 2
+      {4, full.size()},              // one record more than the count
+      {-3, full.size()},             // negative
+      {0, full.size()},              // zero
+      {2147483647, 8 + 47},          // not even one whole record
+      {5, 9},                        // the header and one byte
+      {5, full.size() + 1},          // one byte of padding
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.count);
+    SCOPED_TRACE(::testing::Message() << c.count << " records in " << c.keep_bytes << " bytes");
     attached dst;
-    std::vector<uint8_t> blob(full.begin(), full.begin() + static_cast<long>(c.keep_bytes));
+    dst.component->amount->set_typed_value(70.0f, false);
+    const auto before = dst.component->save_state();
+    std::vector<uint8_t> blob(full.begin(), full.begin() + static_cast<long>(std::min(c.keep_bytes, full.size())));
+    blob.resize(c.keep_bytes);
     std::memcpy(blob.data() + 4, &c.count, 4);
     blob.shrink_to_fit();
-    EXPECT_TRUE(dst.component->load_state(blob, true));
-    EXPECT_EQ(dst.component->amount->get_typed_value(), c.amount);
-    EXPECT_EQ(dst.component->steps->get_typed_value(), c.steps);
+    dst.host->events.clear();
+    EXPECT_FALSE(dst.component->load_state(blob, true));
+    EXPECT_FALSE(dst.component->load_state(blob, false));
+    EXPECT_EQ(dst.component->save_state(), before);
+    EXPECT_TRUE(dst.host->events.empty());
   }
 }
 

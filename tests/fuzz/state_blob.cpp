@@ -8,7 +8,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& c = *lx1::fuzz::the_product().component;
   const std::vector<uint8_t> blob(data, data + size);
   for (bool from_host : {true, false}) {
-    if (!c.load_state(blob, from_host)) continue;
+    const std::vector<uint8_t> before = c.save_state();
+    if (!c.load_state(blob, from_host)) {
+      if (c.save_state() != before) __builtin_trap();  // a refused blob changes nothing
+      continue;
+    }
     c.handle_event(lx1::host_event(lx1::event_render_setup, lx1::invalid_id));
     const lx1::float4 probes[] = {{1, 0, 0, 0}, {1, 0.5f, 0.25f, 0.75f}, {1, 1, 1, 1}};
     for (const lx1::float4& in : probes) {

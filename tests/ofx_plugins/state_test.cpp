@@ -65,6 +65,7 @@ struct state_case {
   const char* name;
   std::function<std::string(std::vector<uint8_t>)> text;
   bool applies;
+  bool refused_as_a_state = false;  // decodes, and the component says it is no whole state
 };
 void PrintTo(const state_case& c, std::ostream* os) { *os << c.name; }
 
@@ -81,7 +82,11 @@ TEST_P(OfxState, StoredStateIsDecodedOrRefusedWhole) {
   e->find_param("binaryStateParam")->text = GetParam().text(blob);
   host.inject(std::string("paramGetValue/") + hue, kOfxStatErrUnknown);
   host.inject(std::string("paramGetValueAtTime/") + hue, kOfxStatErrUnknown);
-  ASSERT_EQ(host.create(e), kOfxStatOK);
+  ::testing::internal::CaptureStderr();
+  const OfxStatus created = host.create(e);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(created, kOfxStatOK);
+  EXPECT_EQ(logged.find("is not a whole state") != std::string::npos, GetParam().refused_as_a_state) << logged;
   auto out = render(e);
   if (!GetParam().applies) set_probe(hue, default_hue);
   EXPECT_TRUE(matches_probe(*out));
@@ -132,15 +137,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, OfxState,
                                                       [](auto) {
                                                         return base64({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
                                                       },
-                                                      false},
+                                                      false, true},
+                                           // Only a whole state loads: none of these applies even the
+                                           // records they hold in full.
                                            state_case{"count_beyond_records",
-                                                      [](auto b) { return base64(with_count(b, 7)); }, true},
+                                                      [](auto b) { return base64(with_count(b, 7)); }, false, true},
+                                           state_case{"zero_count",
+                                                      [](auto b) { return base64(with_count(b, -33)); }, false, true},
                                            state_case{"cut_inside_a_record",
                                                       [](auto b) {
                                                         b.resize(b.size() - 20);
                                                         return base64(b);
                                                       },
-                                                      true}),
+                                                      false, true},
+                                           state_case{"text_cut_by_four_characters",
+                                                      [](auto b) {
+                                                        auto t = base64(b);
+                                                        t.resize(t.size() - 4);
+                                                        return t;
+                                                      },
+                                                      false, true},
+                                           state_case{"a_record_of_another_type",
+                                                      [](auto b) {
+                                                        const int32_t integral = vtype::integral;
+                                                        std::memcpy(b.data() + 8 + 48 * 32, &integral, 4);
+                                                        return base64(b);
+                                                      },
+                                                      false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OfxGrading, FailedHostReadKeepsTheValue) {

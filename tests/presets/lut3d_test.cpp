@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,12 +194,13 @@ TEST_F(lut_files, write_failures_are_reported) {
   EXPECT_FALSE(lut.save_cube(path("missing/x.cube"), 17, "", ""));
   EXPECT_FALSE(lut.save_3dl(path("missing/x.3dl"), "", ""));
   EXPECT_FALSE(fs::exists(path("missing")));
-  // A device is no file to replace; it stays what it is.
-  if (fs::exists("/dev/full")) {
-    EXPECT_FALSE(lut.save_cube("/dev/full", 17, "", ""));
-    EXPECT_FALSE(lut.save_3dl("/dev/full", "", ""));
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
-  }
+  // An entry that is no regular file (a pipe here, in our own folder: a device has the same
+  // kind of check) is not replaced; it stays what it is.
+  const std::string pipe = path("pipe.cube");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(lut.save_cube(pipe, 17, "", ""));
+  EXPECT_FALSE(lut.save_3dl(pipe, "", ""));
+  EXPECT_TRUE(fs::is_fifo(pipe));
   // A record whose cells do not match its edge is not read beyond its end.
   lut3d broken = identity_record();
   broken.points.resize(10);

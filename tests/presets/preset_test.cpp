@@ -223,6 +223,26 @@ TEST_F(presets, names_that_could_leave_the_folder_are_refused) {
   EXPECT_EQ(names, (std::vector<std::string>{"...", ".hidden", "Größe", "Warm Look", "a.json"}));
 }
 
+// A name the check lets through can be saved, up to the longest file name with ".json";
+// a longer one is refused by the check itself, with the reason.
+TEST_F(presets, every_name_the_check_accepts_can_be_saved) {
+  for (const size_t length : {228u, 229u, 240u, 250u}) {
+    const std::string name(length, 'n');
+    EXPECT_TRUE(preset_manager::check_preset_name(name).empty()) << length;
+    EXPECT_EQ(manager.save_preset(name, false), preset_manager::save_written) << length;
+  }
+  // Two bytes a letter: 125 of them fit, 126 do not.
+  std::string umlauts;
+  for (int i = 0; i < 125; ++i) umlauts += "ä";
+  EXPECT_EQ(manager.save_preset(umlauts, false), preset_manager::save_written);
+  for (const std::string& name : {std::string(251, 'n'), std::string(300, 'n'), umlauts + "ä"}) {
+    const std::string why = preset_manager::check_preset_name(name);
+    EXPECT_NE(why.find("at most 250 bytes"), std::string::npos) << name.size() << ": " << why;
+    EXPECT_EQ(manager.save_preset(name, false), preset_manager::save_failed) << name.size();
+  }
+  EXPECT_EQ(entries().size(), 5u);
+}
+
 TEST_F(presets, only_files_of_the_preset_folder_are_read) {
   ASSERT_EQ(manager.save_preset("Warm", false), preset_manager::save_written);
   const std::string good = read_bytes(file("Warm.json"));
@@ -372,6 +392,11 @@ TEST_F(preset_files, malformed_files_change_nothing) {
       {"an array", [](std::string) { return std::string("[]"); }},
       {"cut short", [](std::string t) { return t.substr(0, t.size() / 2); }},
       {"text after the object", [](std::string t) { return t + " {}"; }},
+      {"text after a zero byte", [](std::string t) { return t + std::string("\0 {}", 4); }},
+      {"a zero byte at the end", [](std::string t) { return t + std::string(1, '\0'); }},
+      swap("a member given twice", "\"parameter_count\":5", "\"parameter_count\":5,\"parameter_count\":5"),
+      swap("a parameter's member given twice", "\"param_name\":\"Master Hue\"",
+           "\"param_name\":\"Master Hue\",\"param_name\":\"Master Hue\""),
       {"deep nesting", [=](std::string) { return deep_array; }},
       {"deep nesting in a member", [=](std::string t) { return replace_first(t, "{", "{\"x\":" + deep_array + ","); }},
       {"too large", [](std::string t) { return t + std::string(preset_max_file_size, ' '); }},
@@ -436,6 +461,7 @@ TEST_F(preset_files, files_of_earlier_versions_and_loose_elements_still_load) {
       swap("custom type", "\"param_type\":\"continuous\",\r\n\t\t\"param_value\":120.000000",
            "\"param_type\":\"custom\",\r\n\t\t\"param_value\":null"),
       swap("Unix line ends", "\r\n", "\n"),
+      {"a byte-order mark", [](std::string t) { return "\xEF\xBB\xBF" + t; }},
   };
   for (const edit& c : cases) {
     for (int32_t i = 0; i < fx->get_parameter_count(); ++i) fx->get_parameter(i)->reset_to_default();

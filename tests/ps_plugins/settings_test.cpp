@@ -1,4 +1,6 @@
 // The last settings in the Descriptor Registry and the parameters of recorded actions.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "fixture.h"
@@ -188,6 +190,83 @@ INSTANTIATE_TEST_SUITE_P(entries, malformed_registry,
                                            bad_registry_case{"foreign_magic", std::vector<uint8_t>(100, 0xAB), false},
                                            bad_registry_case{"no_psc1", {}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Stored settings that are not a whole state (cut, a count of 0, a record of another type)
+// load nothing of it: the run grades with the settings in force, says so in the log, and
+// its finish stores a whole state again.
+TEST_F(ps_test, RegistryStatesThatAreNotWholeArePassedOverWhole) {
+  const std::vector<uint8_t> tinted = tinted_state(host, 40.0f);
+  const auto with_int = [](std::vector<uint8_t> b, size_t at, int32_t v) {
+    std::memcpy(b.data() + at, &v, 4);
+    return b;
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"cut to three records", {tinted.begin(), tinted.begin() + 3 * 48 + 8}},
+      {"cut inside the last record", {tinted.begin(), tinted.end() - 1}},
+      {"count 0", with_int(tinted, 4, 0)},
+      {"count -5", with_int(tinted, 4, -5)},
+      {"magic and one byte", {tinted.begin(), tinted.begin() + 9}},
+      {"a record of another type", with_int(tinted, 8 + 48 * 32, vtype::integral)},
+  };
+  ::setenv("VELVANE_LOG", "1", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(host.restart());  // a fresh process: the defaults are the settings in force
+    set_registry_state(c.bytes);
+    const ps_document original = make_document(4, 4, 8);
+    host.document = original;
+    ::testing::internal::CaptureStderr();
+    const int32_t result = host.run().result;
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(logged.find("the stored settings"), std::string::npos) << logged;
+    auto probe = make_probe(host);
+    expect_grading(host.document, *probe, original);
+    EXPECT_EQ(registry_state(), probe->save_state());
+  }
+  ::unsetenv("VELVANE_LOG");
+}
+
+// The same for the state text of a recorded action: it loads nothing, the action's
+// parameter items stay applied, and the log says why.
+TEST_F(ps_test, RecordedStatesThatAreNotWholeLoadNothing) {
+  set_registry_state(tinted_state(host, 40.0f));
+  host.document = make_document(4, 4, 8);
+  const ps_descriptor recorded = host.run(record).recorded;
+  ASSERT_EQ(recorded.back().key, code("LxSt"));
+  const std::string full(recorded.back().text.begin(), recorded.back().text.end() - 1);
+  const struct {
+    const char* what;
+    std::string hex;
+  } cases[] = {
+      {"cut by 96 digits", full.substr(0, full.size() - 96)},
+      {"count 0", full.substr(0, 8) + "00000000" + full.substr(16)},
+      {"a record of another type", full.substr(0, 16 + 96 * 32) + "01000000" + full.substr(16 + 96 * 32 + 8)},
+  };
+  ::setenv("VELVANE_LOG", "1", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(host.restart());
+    ps_descriptor action = recorded;
+    action[0].f = 100.0;  // "Master Hue"; the whole state text would set it back to 40
+    action.back().text.assign(c.hex.begin(), c.hex.end());
+    action.back().text.push_back(0);
+    const ps_document original = make_document(6, 4, 8, 2);
+    host.document = original;
+    ::testing::internal::CaptureStderr();
+    const int32_t result = host.run({.descriptor = true, .replay = &action}).result;
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(result, 0);
+    EXPECT_NE(logged.find("is not a whole state"), std::string::npos) << logged;
+    auto probe = make_probe(host);
+    tint(*probe, 100.0f);
+    expect_grading(host.document, *probe, original);
+  }
+  ::unsetenv("VELVANE_LOG");
+}
 
 }  // namespace
 }  // namespace lx1::sim

@@ -1,12 +1,43 @@
 // velvane_render and its PNG reader with inputs from outside: presets nested without end,
 // presets of earlier versions, and PNG headers that announce enormous images.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "png_io.h"
 #include "render_tool_fixture.h"
+
+// The largest single request of this program's operator new, for the tests of how much a
+// reader asks for.
+std::atomic<size_t> largest_request{0};
+
+void* operator new(size_t n) {
+  size_t seen = largest_request.load();
+  while (n > seen && !largest_request.compare_exchange_weak(seen, n)) {
+  }
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+// The compiler takes the pair below for a mismatch where the library's new is inlined; both
+// new and delete here are the program's own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace lx1::sim {
 namespace {
@@ -89,6 +120,73 @@ TEST_F(render_tool, an_enormous_png_is_refused_from_its_header) {
     std::string error;
     EXPECT_FALSE(read_png(path("big.png"), picture, error)) << w << " x " << h;
     EXPECT_NE(error.find("at most"), std::string::npos) << error;
+  }
+}
+
+TEST_F(render_tool, not_a_number_is_refused_as_infinity_is) {
+  for (const char* value : {"nan", "inf", "-nan"}) {
+    const outcome o = run_tool(std::string("'") + LX_SAMPLE_PNG + "' '" + path("out.png") + "' 'Master Hue=" + value + "'");
+    EXPECT_EQ(o.status, 2) << value << ": " << o.output;
+    EXPECT_NE(o.output.find("\"Master Hue\" takes values from"), std::string::npos) << value << ": " << o.output;
+  }
+  EXPECT_FALSE(fs::exists(path("out.png")));
+}
+
+// A file that is only a header announcing a large picture fails as soon as its data run out,
+// having asked for no more than a few rows.
+TEST_F(render_tool, a_short_file_fails_before_the_picture_is_allocated) {
+  for (int bits : {8, 16}) {
+    write_text(path("short.png"), png_header(8000, 8000, bits));
+    rgba_picture picture;
+    std::string error;
+    largest_request = 0;
+    EXPECT_FALSE(read_png(path("short.png"), picture, error)) << bits;
+    EXPECT_LT(largest_request.load(), size_t(4) << 20) << bits;
+  }
+}
+
+// Runs the tool in a child whose files may grow to `limit` bytes; returns the wait status.
+int run_tool_limited(const std::vector<std::string>& arguments, rlim_t limit, bool ignore_the_limit_signal) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (ignore_the_limit_signal) std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::vector<char*> argv{const_cast<char*>(LX_RENDER_TOOL)};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(LX_RENDER_TOOL, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child ? status : -1;
+}
+
+// A write that fails part way (a file-size limit, as on a full disk) or is ended by a signal
+// leaves the file it would replace byte for byte as it was, the input too when grading in
+// place, and no partial file beside it.
+TEST_F(render_tool, a_failed_or_interrupted_write_keeps_the_old_file) {
+  fs::copy_file(LX_SAMPLE_PNG, path("photo.png"));
+  ASSERT_EQ(run_tool("'" + path("photo.png") + "' '" + path("out.png") + "' 'Master Hue=200'").status, 0);
+  for (const bool signal_ends_it : {false, true}) {
+    for (const char* target : {"out.png", "photo.png"}) {
+      SCOPED_TRACE(std::string(target) + (signal_ends_it ? ", ended by the signal" : ", failed write"));
+      const std::string photo = read_text(path("photo.png")), out = read_text(path("out.png"));
+      const int status =
+          run_tool_limited({path("photo.png"), path(target), "Master Hue=40"}, 64 * 1024, !signal_ends_it);
+      if (signal_ends_it) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+      } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      }
+      EXPECT_TRUE(read_text(path("photo.png")) == photo) << "the photo changed";
+      EXPECT_TRUE(read_text(path("out.png")) == out) << "the earlier output changed";
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(left, (std::vector<std::string>{"out.png", "photo.png"}));
+    }
   }
 }
 

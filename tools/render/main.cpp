@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -330,7 +331,7 @@ bool apply_setting(effect& instance, const std::string& name, const std::string&
     return false;
   }
   const double lo = p->props->get_double(kOfxParamPropMin), hi = p->props->get_double(kOfxParamPropMax);
-  if (p->type == kOfxParamTypeDouble && (v[0] < lo || v[0] > hi)) {
+  if (p->type == kOfxParamTypeDouble && !(lo <= v[0] && v[0] <= hi)) {  // NaN too
     error = fmt::format("\"{0}\" takes values from {1} to {2}", name, lo, hi);
     return false;
   }
@@ -479,7 +480,18 @@ int run(const options& o) {
 
 }  // namespace
 
+// Ends the run on a signal without leaving a half-written picture behind.
+extern "C" void on_fatal_signal(int signal) {
+  lx1::sim::remove_unfinished_png();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 int main(int argc, char** argv) {
+  // A signal that was ignored when the tool started stays ignored (a file-size limit then
+  // shows as a failed write).
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ})
+    if (std::signal(s, on_fatal_signal) == SIG_IGN) std::signal(s, SIG_IGN);
   // The tool's own messages are for its user; the plug-in's diagnostics stay behind
   // VELVANE_LOG.
   lx1::set_diagnostics_sink(

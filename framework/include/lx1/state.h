@@ -19,8 +19,8 @@ struct state_record {
   uint32_t id = 0;
 };
 
-// Number of whole records a blob of this size holds, bounded by its stored count.
-// Negative counts give 0. Returns -1 for a blob that is not a state blob at all.
+// The number of records of a whole state blob: the magic, a count above 0 and exactly that
+// many records. Returns -1 for anything else (a cut or padded blob, a count of 0 or less).
 int64_t state_record_count(std::span<const uint8_t> blob) noexcept;
 // Reads record i (caller checks i < state_record_count).
 state_record read_state_record(std::span<const uint8_t> blob, size_t i) noexcept;

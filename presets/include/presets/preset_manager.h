@@ -49,7 +49,8 @@ class preset_manager {
   // unavailable or the name is refused.
   std::string preset_path(const std::string& name);
   // Empty when name can be a preset name; otherwise why not, as a bilingual text for
-  // localize. Refused: empty names, "." and "..", path separators, control characters.
+  // localize. Refused: empty names, "." and "..", path separators, control characters, and
+  // names too long for a file name with the extension.
   static std::string check_preset_name(const std::string& name);
   // Forgets the process-wide folder, so the next use makes it again (tests; a changed
   // user data folder).

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
 
 namespace lx1::sim {
 namespace {
@@ -34,7 +36,60 @@ void ignore_warning(png_structp, png_const_charp) {}
 
 std::string system_reason() { return errno != 0 ? std::strerror(errno) : "unknown error"; }
 
+// libpng's read structures for one read; a libpng error jumps back into the function that
+// holds this, which then returns and so frees them.
+struct png_reader {
+  std::string message;  // libpng's text of the error that jumped back
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, keep_error, ignore_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  png_reader() = default;
+  png_reader(const png_reader&) = delete;
+  png_reader& operator=(const png_reader&) = delete;
+  ~png_reader() { png_destroy_read_struct(&png, &info, nullptr); }
+  explicit operator bool() const { return png && info; }
+};
+
+// Inflates every row once into a buffer of one row: a file cut short, or whose data do not
+// fill the picture its header announces, fails here, before memory for the whole picture is
+// asked for.
+bool data_fill_the_picture(std::FILE* file, std::string& error) {
+  png_reader reader;
+  if (!reader) {
+    error = "out of memory";
+    return false;
+  }
+  png_structp png = reader.png;
+  png_infop info = reader.info;
+  std::vector<png_byte> row;
+  if (setjmp(png_jmpbuf(png))) {
+    error = read_failure(reader.message.c_str());
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  row.resize(png_get_rowbytes(png, info));
+  const png_uint_32 height = png_get_image_height(png, info);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row.data(), nullptr);
+  return true;
+}
+
+// The temporary file of the write in progress, for a signal handler to remove (removing a
+// name is a single system call that takes no lock).
+char unfinished[4096] = {};
+
+std::string random_suffix() {
+  std::random_device rd;
+  return std::to_string(rd()) + std::to_string(rd());
+}
+
 }  // namespace
+
+void remove_unfinished_png() noexcept {
+  if (unfinished[0] != '\0') std::remove(unfinished);
+}
 
 bool read_png(const std::string& path, rgba_picture& out, std::string& error) {
   errno = 0;
@@ -63,6 +118,19 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
     png_image_free(&img);
     return false;
   }
+  if (start >= 0) {
+    png_image_free(&img);
+    if (std::fseek(file, start, SEEK_SET) != 0) {
+      error = "cannot read the file again";
+      return false;
+    }
+    if (!data_fill_the_picture(file, error)) return false;
+    if (std::fseek(file, start, SEEK_SET) != 0 || !png_image_begin_read_from_stdio(&img, file)) {
+      error = "cannot read the file again";
+      png_image_free(&img);
+      return false;
+    }
+  }
   const bool deep = (img.format & PNG_FORMAT_FLAG_LINEAR) != 0 || PNG_IMAGE_PIXEL_COMPONENT_SIZE(img.format) == 2;
   // 16-bit files are read linear-coded by libpng's simplified API; keep their code values
   // instead by reading them as plain 16-bit samples through the full API below.
@@ -72,19 +140,17 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
       error = "cannot read the file again";
       return false;
     }
-    std::string libpng_message;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &libpng_message, keep_error, ignore_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-      png_destroy_read_struct(&png, &info, nullptr);
+    png_reader reader;
+    if (!reader) {
       error = "out of memory";
       return false;
     }
+    png_structp png = reader.png;
+    png_infop info = reader.info;
     std::vector<uint16_t> samples;
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
-      png_destroy_read_struct(&png, &info, nullptr);
-      error = read_failure(libpng_message.c_str());
+      error = read_failure(reader.message.c_str());
       return false;
     }
     png_init_io(png, file);
@@ -96,7 +162,6 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
     png_read_update_info(png, info);
     const auto w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (w != img.width || h != img.height || png_get_rowbytes(png, info) != size_t(w) * 8) {
-      png_destroy_read_struct(&png, &info, nullptr);
       error = "damaged PNG";
       return false;
     }
@@ -104,7 +169,6 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
     rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(samples.data() + size_t(y) * w * 4);
     png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
     out.bits = 16;
@@ -127,19 +191,15 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
   return true;
 }
 
-bool write_png(const std::string& path, const rgba_picture& picture, std::string& error) {
-  errno = 0;
-  file_ptr f(std::fopen(path.c_str(), "wb"));
-  if (!f) {
-    error = "cannot create " + path + ": " + system_reason();
-    return false;
-  }
+namespace {
+
+// False with the reason in `error` when libpng or the stream fails.
+bool write_png_stream(std::FILE* file, const rgba_picture& picture, std::string& error) {
   std::string libpng_message;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &libpng_message, keep_error, ignore_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
-    error = "out of memory";
     return false;
   }
   const bool deep = picture.bits == 16;
@@ -147,10 +207,10 @@ bool write_png(const std::string& path, const rgba_picture& picture, std::string
   std::vector<uint8_t> row(row_samples * (deep ? 2 : 1));
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path + ": " + (errno != 0 ? system_reason() : libpng_message);
+    error += ": " + (errno != 0 ? system_reason() : libpng_message);
     return false;
   }
-  png_init_io(png, f.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
                deep ? 16 : 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -171,16 +231,64 @@ bool write_png(const std::string& path, const rgba_picture& picture, std::string
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  std::FILE* raw = f.release();
-  errno = 0;
-  const bool failed = std::fflush(raw) != 0 || std::ferror(raw) != 0;
-  const int flush_errno = errno;
-  if (std::fclose(raw) != 0 || failed) {
-    if (flush_errno != 0) errno = flush_errno;
-    error = "cannot write " + path + ": " + system_reason();
+  return true;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const rgba_picture& picture, std::string& error) {
+  namespace fs = std::filesystem;
+  error = "cannot write " + path;
+  std::error_code ec;
+  // A link is followed: the file it names is replaced, the link stays. Only a regular file is
+  // replaced; a device or a pipe of that name is no file to swap.
+  fs::path target(path);
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    target = fs::canonical(target, ec);
+    if (ec) return false;
+  }
+  const fs::file_status st = fs::status(target, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) {
+    error = path + " is not a regular file";
     return false;
   }
-  return true;
+  // Written beside the target and renamed into place once complete and flushed: a failed or
+  // interrupted write leaves the file of that name as it was (the input, when grading in place).
+  const std::string temporary =
+      (target.parent_path() / ("." + target.filename().string() + "." + random_suffix() + ".tmp")).string();
+  if (temporary.size() >= sizeof unfinished) return false;
+  std::copy(temporary.begin(), temporary.end(), unfinished);
+  unfinished[temporary.size()] = '\0';
+  bool ok = false;
+  errno = 0;
+  if (std::FILE* f = std::fopen(temporary.c_str(), "wbx")) {
+    ok = write_png_stream(f, picture, error);
+    if (ok) {
+      errno = 0;
+      ok = std::fflush(f) == 0 && std::ferror(f) == 0;
+    }
+    const int write_errno = errno;
+    // A full disk may only show at close.
+    errno = 0;
+    const bool closed = std::fclose(f) == 0;
+    if (ok && !closed) error += ": " + system_reason();
+    if (!ok && error == "cannot write " + path) {
+      errno = write_errno;
+      error += ": " + system_reason();
+    }
+    ok = ok && closed;
+    if (ok) {
+      fs::rename(temporary, target, ec);
+      ok = !ec;
+      if (!ok) error += ": " + ec.message();
+    }
+  } else {
+    error = "cannot create " + path + ": " + system_reason();
+  }
+  if (!ok) std::remove(temporary.c_str());
+  unfinished[0] = '\0';
+  if (ok) error.clear();
+  return ok;
 }
 
 std::shared_ptr<image_buffer> to_image(const rgba_picture& picture) {

@@ -19,7 +19,7 @@ struct rgba_picture {
 };
 
 // The largest image read: its float pixels take 16 bytes each, and the render host holds
-// three such copies (the picture, the source and the output image).
+// four such copies (the picture, the source and the output image, the picture written).
 inline constexpr uint32_t png_max_side = 32768;
 inline constexpr uint64_t png_max_pixels = 64'000'000;
 
@@ -28,8 +28,13 @@ inline constexpr uint64_t png_max_pixels = 64'000'000;
 bool read_png(const std::string& path, rgba_picture& out, std::string& error);
 // The same from an open file, read from its current position.
 bool read_png(std::FILE* file, rgba_picture& out, std::string& error);
-// Writes RGBA at out.bits (8 or 16); samples are clamped and rounded.
+// Writes RGBA at out.bits (8 or 16); samples are clamped and rounded. The file is written
+// beside the path and takes its name only once complete: on failure an existing file stays
+// as it was and nothing else is left. An entry that is no regular file is not replaced.
 bool write_png(const std::string& path, const rgba_picture& picture, std::string& error);
+// Removes the temporary file of a write in progress; safe to call from a signal handler,
+// which then ends the process.
+void remove_unfinished_png() noexcept;
 
 // The picture as a float host image with its origin at (0, 0) (rows from the bottom), and back.
 std::shared_ptr<image_buffer> to_image(const rgba_picture& picture);
