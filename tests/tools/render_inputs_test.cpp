@@ -24,13 +24,21 @@
 // reader asks for.
 std::atomic<size_t> largest_request{0};
 
-void* operator new(size_t n) {
+namespace {
+void* counted_malloc(size_t n) noexcept {
   size_t seen = largest_request.load();
   while (n > seen && !largest_request.compare_exchange_weak(seen, n)) {
   }
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  return std::malloc(n == 0 ? 1 : n);
+}
+}  // namespace
+
+void* operator new(size_t n) {
+  if (void* p = counted_malloc(n)) return p;
   throw std::bad_alloc();
 }
+// The engine makes its component with the nothrow form; it is freed by the delete below.
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return counted_malloc(n); }
 // The compiler takes the pair below for a mismatch where the library's new is inlined; both
 // new and delete here are the program's own.
 #pragma GCC diagnostic push
