@@ -341,7 +341,8 @@ void ofx_float(benchmark::State& state, frame_kind kind) {
   s.host.cpus = unsigned(state.range(0));
   s.instance->find_clip("Source")->image = s.sources[kind];
   for (auto _ : state)
-    if (s.host.render(s.instance, 0.0, {0, 0, width, height}) != kOfxStatOK) return state.SkipWithError("render failed");
+    if (s.host.render(s.instance, 0.0, {0, 0, width, height}) != kOfxStatOK)
+      return state.SkipWithError("render failed");
   set_counter(state);
   const std::string k = key("ofx_float", kind, unsigned(state.range(0)));
   if (first_time(k)) check_float(k, kind, true, [&](int x, int y, int c) { return s.output->get(x, y, c); });
@@ -383,7 +384,8 @@ struct aex_setup {
           }
         for (const auto& [name, v] : strong) {
           const int32_t i = aexsim::find_param(*inst, name);
-          if (i > 0 && inst->defs[size_t(i)].param_type == PF_Param_FLOAT_SLIDER) inst->defs[size_t(i)].u.fs_d.value = v;
+          if (i > 0 && inst->defs[size_t(i)].param_type == PF_Param_FLOAT_SLIDER)
+            inst->defs[size_t(i)].u.fs_d.value = v;
         }
         instances[kind][deep] = std::move(inst);
       }
@@ -425,7 +427,8 @@ void aex(benchmark::State& state, frame_kind kind, bool deep) {
         src[0] = p.alpha, src[1] = p.red, src[2] = p.green, src[3] = p.blue;
         got[0] = q.alpha, got[1] = q.red, got[2] = q.green, got[3] = q.blue;
       }
-      const lx1::float4 o = scalar_lookup(float(src[0]) * in, float(src[1]) * in, float(src[2]) * in, float(src[3]) * in);
+      const lx1::float4 o =
+          scalar_lookup(float(src[0]) * in, float(src[1]) * in, float(src[2]) * in, float(src[3]) * in);
       const float values[4] = {o.a, o.r, o.g, o.b};
       for (int ch = 0; ch < 4; ++ch) {
         const uint16_t want = aex_store(values[ch], deep);
