@@ -16,7 +16,8 @@
 // path and thread count:
 //   versus frame=smooth path=ofx_float threads=1 min_ns_per_pixel=4.0 median_ns_per_pixel=4.1 vs_ocio=8.2 vs_copy=1.6
 // vs_ocio is OpenColorIO's median time over the path's (how many times faster), vs_copy the
-// path's median over the copy's (how many copies one frame costs).
+// path's median over the copy's (how many copies one frame costs). Then the per-frame cost of
+// the render setup with an unchanged grading (no lattice built) and with a changed one.
 #include <OpenColorIO/OpenColorIO.h>
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -552,6 +553,26 @@ void preview_pass(benchmark::State& state) {
   state.counters["passes_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The once-per-frame part of every path, the lattice's render setup: with the grading of the
+// last frame unchanged (nothing to build), and with one value changed before every frame.
+std::map<std::string, double> builds_per_frame;
+
+void render_setup(benchmark::State& state, bool changed) {
+  graded_component c;
+  const auto hue = c.component->find_parameter("Master Hue");
+  lx1::value_record values[2] = {hue->get_value(), hue->get_value()};
+  values[1].set_value_f(values[0].value_f() + 1.0f);
+  const uint64_t before = c.component->lattice_builds();
+  uint64_t frame = 0;
+  for (auto _ : state) {
+    if (changed) hue->set_value(values[++frame % 2], true);
+    c.component->handle_event(lx1::host_event(lx1::event_render_setup, lx1::invalid_id));
+  }
+  builds_per_frame[changed ? "changed" : "unchanged"] =
+      double(c.component->lattice_builds() - before) /
+      double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 double min_time(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // Seconds per iteration of every repetition, by benchmark name; Google Benchmark's own table
@@ -616,6 +637,14 @@ int main(int argc, char** argv) {
       ->MinTime(0.2)
       ->ComputeStatistics("min", min_time);
 
+  for (bool changed : {false, true})
+    benchmark::RegisterBenchmark(changed ? "rebuild/changed" : "rebuild/unchanged",
+                                 [changed](benchmark::State& s) { render_setup(s, changed); })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->MinTime(0.05)
+        ->ComputeStatistics("min", min_time);
+
   // Repetitions interleaved unless the command line says otherwise (later flags win).
   std::vector<char*> args{argv[0]};
   std::string repetitions = "--benchmark_repetitions=9", interleave = "--benchmark_enable_random_interleaving=true";
@@ -653,6 +682,15 @@ int main(int argc, char** argv) {
         "passes_per_second=%.1f\n",
         static_cast<unsigned long long>(preview_seen.width), static_cast<unsigned long long>(preview_seen.height),
         preview_min * 1e3, preview_median * 1e3, 1.0 / preview_median);
+  const double frame_s = reporter.min_median(benchmark_name(smooth, "ofx_float", 1)).second;
+  for (const char* grading : {"unchanged", "changed"}) {
+    const auto [lo, mid] = reporter.min_median(std::string("rebuild/") + grading);
+    if (mid > 0.0)
+      std::printf(
+          "rebuild grading=%s min_us_per_frame=%.3f median_us_per_frame=%.3f builds_per_frame=%.2f "
+          "share_of_ofx_float_frame=%.5f\n",
+          grading, lo * 1e6, mid * 1e6, builds_per_frame[grading], frame_s > 0.0 ? mid / frame_s : 0.0);
+  }
   benchmark::Shutdown();
   for (const std::string& m : mismatches()) std::fprintf(stderr, "MISMATCH %s\n", m.c_str());
   if (!mismatches().empty()) {
