@@ -274,17 +274,20 @@ TEST_F(rendering, the_product_grades_every_level_as_transform_color_does) {
     if (scaled >= top) return uint32_t(top);
     return static_cast<uint32_t>(bias > 0.0f ? scaled + bias : scaled);
   };
-  // Rows walked from either end, by one thread or several, rows with padding bytes after
-  // them (also a padding that is no whole pixel), and a world of one short row (a new frame
-  // on the same pixels must not take the last frame's grades): the same pixels.
-  for (const auto& [deep, backwards, threads, w, h, padding] :
-       {std::tuple{false, false, 2, 256, 64, 0}, std::tuple{true, false, 2, 256, 129, 6},
-        std::tuple{false, true, 1, 256, 64, 2}, std::tuple{true, true, 3, 256, 129, 0},
-        std::tuple{false, false, 1, 45, 1, 0}, std::tuple{true, false, 1, 45, 1, 0},
-        std::tuple{false, false, 3, 300, 20, 40}}) {
-    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "") << ", "
-                                    << threads << " threads, " << w << " x " << h << ", row padding " << padding);
+  // Rows walked from either end or begun in their middle, by one thread or several, rows with
+  // padding bytes after them (also a padding that is no whole pixel), and a world of one short
+  // row (a new frame on the same pixels must not take the last frame's grades): the same pixels.
+  for (const auto& [deep, backwards, start, threads, w, h, padding] :
+       {std::tuple{false, false, 0, 2, 256, 64, 0}, std::tuple{true, false, 0, 2, 256, 129, 6},
+        std::tuple{false, true, 0, 1, 256, 64, 2}, std::tuple{true, true, 0, 3, 256, 129, 0},
+        std::tuple{false, false, 0, 1, 45, 1, 0}, std::tuple{true, false, 0, 1, 45, 1, 0},
+        std::tuple{false, false, 0, 3, 300, 20, 40}, std::tuple{false, false, 100, 2, 256, 64, 0},
+        std::tuple{true, false, 255, 3, 256, 129, 6}, std::tuple{false, false, 7, 1, 45, 1, 0}}) {
+    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "")
+                                    << ", rows begun at " << start << ", " << threads << " threads, " << w << " x "
+                                    << h << ", row padding " << padding);
     sim->iterate_backwards = backwards;
+    sim->iterate_row_start = start;
     sim->iterate_threads = threads;
     const uint32_t levels = deep ? 32769 : 256;
     auto inst = sim->new_instance(w, h, deep);
@@ -340,11 +343,13 @@ TEST_F(rendering, the_product_grades_every_level_as_transform_color_does) {
 // grade of its own input, whichever way the rows are walked.
 TEST_F(rendering, the_product_grades_in_place_as_into_another_world) {
   start(aexsim::after_effects, velvane_path());
-  for (const auto& [deep, backwards, threads] :
-       {std::tuple{false, false, 1}, std::tuple{false, true, 2}, std::tuple{true, false, 3}, std::tuple{true, true, 1}}) {
-    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "") << ", "
-                                    << threads << " threads");
+  for (const auto& [deep, backwards, start, threads] :
+       {std::tuple{false, false, 0, 1}, std::tuple{false, true, 0, 2}, std::tuple{true, false, 0, 3},
+        std::tuple{true, true, 0, 1}, std::tuple{false, false, 33, 2}, std::tuple{true, false, 69, 1}}) {
+    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "")
+                                    << ", rows begun at " << start << ", " << threads << " threads");
     sim->iterate_backwards = backwards;
+    sim->iterate_row_start = start;
     sim->iterate_threads = threads;
     const int32_t w = 70, h = 9;
     auto inst = sim->new_instance(w, h, deep);
