@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ofx/module.h"
@@ -171,6 +172,7 @@ class ps_host {
   int channel_reads_[8] = {};
   int channel_writes_[8] = {};
   int selection_reads_ = 0;
+  std::thread::id calling_thread_;  // the thread of the selector being called
 };
 
 }  // namespace lx1::sim
