@@ -438,6 +438,21 @@ void aex(benchmark::State& state, frame_kind kind, bool deep) {
     }
 }
 
+std::string benchmark_name(frame_kind kind, const std::string& path, unsigned threads) {
+  return "versus/" + std::string(frame_names[kind]) + "/" + path + "/threads:" + std::to_string(threads);
+}
+
+// Seconds per run that the image editor's host spends in its own channel reads and writes
+// (on the calling thread, as Photoshop calls back), by benchmark, one entry per repetition.
+std::map<std::string, std::vector<double>> host_transfer;
+
+double median_of(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
 // The image editor's sample scale: white 255 at depth 8, 32768 at depth 16; samples back
 // truncated at depth 8 and rounded to the nearest (a tie down) at depth 16.
 float ps_value(uint16_t sample, int32_t depth) {
@@ -490,6 +505,7 @@ void ps_filter(benchmark::State& state, frame_kind kind, int32_t depth) {
   const auto threads = unsigned(state.range(0));
   const lx1::sim::ps_document& original = s.documents[kind][depth == 16];
   const one_core pinned(threads == 1);
+  s.host.channel_transfer_ns = 0;
   for (auto _ : state) {
     state.PauseTiming();
     s.host.document = original;
@@ -498,6 +514,8 @@ void ps_filter(benchmark::State& state, frame_kind kind, int32_t depth) {
     if (s.host.run().result != 0) return state.SkipWithError("the run failed");
   }
   set_counter(state);
+  host_transfer[benchmark_name(kind, depth == 16 ? "ps_16" : "ps_8", threads)].push_back(
+      double(s.host.channel_transfer_ns) * 1e-9 / double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
   const std::string k = key(depth == 16 ? "ps_16" : "ps_8", kind, threads);
   if (!first_time(k)) return;
   check c(k + " vs the scalar lookup");
@@ -603,10 +621,6 @@ class summary_reporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> seconds;
 };
 
-std::string benchmark_name(frame_kind kind, const std::string& path, unsigned threads) {
-  return "versus/" + std::string(frame_names[kind]) + "/" + path + "/threads:" + std::to_string(threads);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -670,9 +684,17 @@ int main(int argc, char** argv) {
         if (mid <= 0.0) continue;
         std::printf(
             "versus frame=%s path=%s threads=%u min_ns_per_pixel=%.2f median_ns_per_pixel=%.2f vs_ocio=%.1f "
-            "vs_copy=%.2f\n",
+            "vs_copy=%.2f",
             frame_names[kind], entry.first.c_str(), threads, lo * 1e9 / pixels, mid * 1e9 / pixels,
             ocio_s > 0.0 ? ocio_s / mid : 0.0, copy_s > 0.0 ? mid / copy_s : 0.0);
+        // The image editor's time without its host's channel transfers, which the host does on
+        // its own thread.
+        if (const auto it = host_transfer.find(benchmark_name(kind, entry.first, threads)); it != host_transfer.end()) {
+          const double host_s = median_of(it->second);
+          std::printf(" host_transfer_ns_per_pixel=%.2f filter_vs_copy=%.2f", host_s * 1e9 / pixels,
+                      copy_s > 0.0 ? (mid - host_s) / copy_s : 0.0);
+        }
+        std::printf("\n");
       }
     }
   const auto [preview_min, preview_median] = reporter.min_median("preview/interactive_pass/threads:1");

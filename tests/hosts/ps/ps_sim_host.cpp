@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -130,6 +131,15 @@ struct ps_callbacks {
     return 0;
   }
 
+  // Adds the time of a channel transfer to the host's sum when it goes out of scope.
+  struct transfer_timer {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~transfer_timer() {
+      H().channel_transfer_ns +=
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+  };
+
   // Photoshop calls back only on the thread that called the filter, and expects the same.
   static void on_calling_thread(const char* what) {
     if (std::this_thread::get_id() != H().calling_thread_)
@@ -184,6 +194,7 @@ struct ps_callbacks {
   }
   static ps::sp_err read_pixels(ps::channel_port p, int32_t level, ps::rect32* rect, const ps::pixel_memory_desc* m) {
     on_calling_thread("ReadPixelsFromLevel");
+    const transfer_timer timed;
     ps_document& d = H().document;
     if (!p || !rect || level != 0) return bad_parameter;
     const int ch = port_of(p)->channel;
@@ -203,6 +214,7 @@ struct ps_callbacks {
   static ps::sp_err read_scaled(ps::channel_port p, ps::rect32* rect, const ps::ps_scaling* s,
                                 const ps::pixel_memory_desc* m) {
     on_calling_thread("ReadScaledPixels");
+    const transfer_timer timed;
     ps_document& d = H().document;
     if (!p || !rect || !s) return bad_parameter;
     const int ch = port_of(p)->channel;
@@ -237,6 +249,7 @@ struct ps_callbacks {
   }
   static ps::sp_err write_pixels(ps::channel_port p, ps::rect32* rect, const ps::pixel_memory_desc* m) {
     on_calling_thread("WritePixelsToBaseLevel");
+    const transfer_timer timed;
     ps_document& d = H().document;
     if (!p || !rect) return bad_parameter;
     const int ch = port_of(p)->channel;

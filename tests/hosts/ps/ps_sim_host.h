@@ -107,6 +107,8 @@ class ps_host {
   ps_failures fail;
   int32_t host_version = (22 << 16) | (1 << 8) | 0;
   std::vector<std::pair<int32_t, int32_t>> progress_calls;
+  // Time spent inside the channel-port reads and writes (the host's own copying), summed.
+  int64_t channel_transfer_ns = 0;
 
   // The user at the filter's editor: asked once per pass of its loop (through the abort
   // procedure, which is the host's turn on Linux) with the pass number from 1; true closes
