@@ -145,6 +145,14 @@ class one_core {
   cpu_set_t saved_{};
 };
 
+// One of each setup for the whole run, made when first used: the repetitions of every path
+// share it.
+template <typename Setup>
+Setup& once() {
+  static Setup s;
+  return s;
+}
+
 // The grading's lattice, made by the engine itself.
 struct graded_component {
   graded_component() {
@@ -160,11 +168,7 @@ struct graded_component {
   }
   std::shared_ptr<lx1::velvane> component;
 };
-graded_component& grading() {
-  static graded_component g;
-  return g;
-}
-const lx1::lut_grid& lattice() { return grading().component->master_lattice(); }
+const lx1::lut_grid& lattice() { return once<graded_component>().component->master_lattice(); }
 
 lx1::float4 scalar_lookup(float a, float r, float g, float b) {
   lx1::float4 out;
@@ -240,17 +244,13 @@ struct ocio_setup {
     return out;
   }
 };
-ocio_setup& ocio() {
-  static ocio_setup o;
-  return o;
-}
 
 // Float RGBA output against the scalar lookup (exactly) and OpenColorIO (within 2e-7).
 template <typename Get>
 void check_float(const std::string& what, frame_kind kind, bool exact, Get&& get) {
   check vs_scalar(what + " vs the scalar lookup");
   check vs_ocio(what + " vs OpenColorIO");
-  const std::vector<float>& o = ocio().output(kind);
+  const std::vector<float>& o = once<ocio_setup>().output(kind);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const float* in = frame_pixel(kind, x, y);
@@ -294,7 +294,7 @@ void ocio_processor(benchmark::State& state, frame_kind kind) {
   const std::vector<float>& src = frame(kind);
   static std::vector<float> dst(src.size());
   const auto threads = unsigned(state.range(0));
-  const ocio_setup& o = ocio();
+  const ocio_setup& o = once<ocio_setup>();
   for (auto _ : state) {
     in_bands(threads, [&](int y1, int y2) { o.apply(src.data(), dst.data(), y1, y2); });
     benchmark::ClobberMemory();
@@ -331,13 +331,9 @@ struct ofx_setup {
     if (ok) host.destroy(instance);
   }
 };
-ofx_setup& ofx() {
-  static ofx_setup s;
-  return s;
-}
 
 void ofx_float(benchmark::State& state, frame_kind kind) {
-  ofx_setup& s = ofx();
+  ofx_setup& s = once<ofx_setup>();
   if (!s.ok) return state.SkipWithError("cannot load the OpenFX plug-in");
   s.host.cpus = unsigned(state.range(0));
   s.instance->find_clip("Source")->image = s.sources[kind];
@@ -394,13 +390,9 @@ struct aex_setup {
     ok = true;
   }
 };
-aex_setup& aex_host() {
-  static aex_setup s;
-  return s;
-}
 
 void aex(benchmark::State& state, frame_kind kind, bool deep) {
-  aex_setup& s = aex_host();
+  aex_setup& s = once<aex_setup>();
   if (!s.ok) return state.SkipWithError("cannot load the compositing-host effect");
   s.sim.iterate_threads = int32_t(state.range(0));
   aexsim::instance& inst = *s.instances[kind][deep];
@@ -490,17 +482,14 @@ struct ps_setup {
             for (int32_t x = 0; x < width; ++x) d.at(c, x, y) = uint16_t(frame_pixel(kind, x, y)[c] * white);
         documents[kind][depth == 16] = std::move(d);
       }
-    host.registry[filter_identifier] = {{{ps::make_four_cc("psc1"), grading().component->save_state()}}, true};
+    host.registry[filter_identifier] = {{{ps::make_four_cc("psc1"), once<graded_component>().component->save_state()}},
+                                        true};
     ok = true;
   }
 };
-ps_setup& ps_host() {
-  static ps_setup s;
-  return s;
-}
 
 void ps_filter(benchmark::State& state, frame_kind kind, int32_t depth) {
-  ps_setup& s = ps_host();
+  ps_setup& s = once<ps_setup>();
   if (!s.ok) return state.SkipWithError("cannot load the filter");
   const auto threads = unsigned(state.range(0));
   const lx1::sim::ps_document& original = s.documents[kind][depth == 16];
@@ -544,7 +533,7 @@ struct preview_result {
 preview_result preview_seen;
 
 void preview_pass(benchmark::State& state) {
-  const auto& component = grading().component;
+  const auto& component = once<graded_component>().component;
   const auto chost = component->get_host();
   std::vector<float> pixels = frame(smooth);
   lx1::ofx_source_description source;
