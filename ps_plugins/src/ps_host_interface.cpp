@@ -821,11 +821,11 @@ bool ps_host_interface::write_output(plugin_globals& g) {
       if (full_.lane_written[k]) std::memset(graded_[k].data(), 0, plane_bytes);
     full_.rendered = true;
   }
-  std::vector<uint8_t> buffer(samples ? 0 : plane_bytes);
-  for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch && ps_result(g) == 0; ch = ch->next) {
+  // Every target channel is checked before any is written: a channel refused after others
+  // were written would leave the document partly graded.
+  for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch; ch = ch->next) {
     uint8_t can = 0;
-    if (!ports.can_write || ports.can_write(ch->port, &can) != 0 || !can) {
-      // An unwritable channel leaves the document partly graded: the run must not report success.
+    if (!ports.can_write || ports.can_write(ch->port, &can) != 0 || !can || !ports.write_pixels_to_base_level) {
       ps_set_result(g, ps::err::host_insufficient);
       return false;
     }
@@ -834,19 +834,22 @@ bool ps_host_interface::write_output(plugin_globals& g) {
       ps_set_result(g, ps::err::bad_channel);
       return false;
     }
-    uint8_t* data = buffer.data();
-    if (samples) {
-      if (!full_.lane_written[size_t(which)]) {
-        ps_set_result(g, ps::err::host_insufficient);
-        return false;
-      }
-      data = graded_[size_t(which)].data();
-    } else {
-      image_to_channel(*output_, which, depth, data, W, H);
+    if (samples && !full_.lane_written[size_t(which)]) {
+      ps_set_result(g, ps::err::host_insufficient);
+      return false;
     }
+  }
+  std::vector<uint8_t> buffer(samples ? 0 : plane_bytes);
+  for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch && ps_result(g) == 0; ch = ch->next) {
+    const int which = component_of_channel(ch->channel_type);
+    uint8_t* data = buffer.data();
+    if (samples)
+      data = graded_[size_t(which)].data();
+    else
+      image_to_channel(*output_, which, depth, data, W, H);
     ps::rect32 area = bounds;
     const ps::pixel_memory_desc memory{data, int32_t(W * depth), depth, 0, depth};
-    if (!ports.write_pixels_to_base_level || ports.write_pixels_to_base_level(ch->port, &area, &memory) != 0) {
+    if (ports.write_pixels_to_base_level(ch->port, &area, &memory) != 0) {
       ps_set_result(g, ps::err::host_insufficient);
       return false;
     }

@@ -158,7 +158,8 @@ struct ps_callbacks {
   static ps::sp_err can_write(ps::channel_port p, uint8_t* can) {
     on_calling_thread("CanWrite");
     if (!p || !can) return bad_parameter;
-    *can = H().fail.port_unwritable || port_of(p)->channel < 0 ? 0 : 1;
+    const int ch = port_of(p)->channel;
+    *can = H().fail.port_unwritable || ch < 0 || ch == H().fail.unwritable_channel ? 0 : 1;
     return 0;
   }
   static bool memory_ok(const ps::pixel_memory_desc* m, int32_t width, int32_t depth) {
@@ -804,7 +805,10 @@ ps_outcome ps_host::run(const ps_run& how) {
     }
   }
   if (out.result == 0) {
-    call(ps::selector::finish);
+    if (const int16_t r = call(ps::selector::finish)) {
+      out.result = r;
+      out.failed_selector = ps::selector::finish;
+    }
     out.finished = true;
   }
   // Photoshop takes over what the filter left in the descriptor parameters.

@@ -58,6 +58,7 @@ struct ps_failures {
   ps::sp_err can_read_error = 0;
   bool port_unreadable = false;
   bool port_unwritable = false;
+  int unwritable_channel = -1;  // only this target channel answers CanWrite with false (-1: none)
   ps::sp_err read_error = 0;       // ReadPixelsFromLevel and ReadScaledPixels
   int read_error_on_channel = -1;  // only this target channel's reads (-1: every read)
   ps::sp_err write_error = 0;
@@ -77,7 +78,7 @@ struct ps_run {
 };
 
 struct ps_outcome {
-  int16_t result = 0;  // the first selector result that was not 0
+  int16_t result = 0;  // the first selector result that was not 0 (finish's too)
   int16_t failed_selector = -1;
   bool finished = false;   // finish ran
   ps_descriptor recorded;  // what the filter wrote at finish
