@@ -1,9 +1,9 @@
 # Fails unless BINARY loads on any Linux host with a C library: it needs only the libraries
 # on the short list below (the C library's parts, the system's unwinder libgcc_s, and X11,
 # cairo and fontconfig for the editor), asks for no C++ runtime symbol versions (libstdc++
-# is linked in), no C library symbol version newer than the ceiling, and binds its own
-# symbols to itself. With EDITOR_LIBRARIES off, X11, cairo and fontconfig are not allowed
-# either (the deliverable loads them when the editor first needs them).
+# is linked in), no C library symbol version newer than the ceiling, binds its own symbols
+# to itself, and needs no static TLS. With EDITOR_LIBRARIES off, X11, cairo and fontconfig
+# are not allowed either (the deliverable loads them when the editor first needs them).
 #   -DBINARY=<shared object> -DGLIBC_CEILING=<version, e.g. 2.34> [-DEDITOR_LIBRARIES=OFF]
 if(NOT GLIBC_CEILING)
   message(FATAL_ERROR "GLIBC_CEILING is not given")
@@ -30,6 +30,12 @@ endif()
 # -Bsymbolic: a library loaded earlier that exports the same names cannot take our calls.
 if(NOT dynamic MATCHES "\\(SYMBOLIC\\)|\\(FLAGS\\)[^\n]*SYMBOLIC")
   message(FATAL_ERROR "${BINARY} does not bind its own symbols locally (no SYMBOLIC flag)")
+endif()
+# Static TLS comes from the small room the loader keeps for every module a process opens
+# after its start; a module that needs it stops loading once that room is used up (after 16
+# copies of one that took 104 bytes).
+if(dynamic MATCHES "\\(FLAGS\\)[^\n]*STATIC_TLS")
+  message(FATAL_ERROR "${BINARY} needs static TLS (STATIC_TLS flag): a host can load only a few such modules")
 endif()
 execute_process(COMMAND objdump -T ${BINARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

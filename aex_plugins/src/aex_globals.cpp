@@ -1,5 +1,8 @@
 #include "aex_globals.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "aex_host_interface.h"
 #include "effect/factory.h"
 #include "lx1/module.h"
@@ -73,10 +76,33 @@ std::shared_ptr<icomponent_v1> aex_make_instance_component() {
   return component;
 }
 
+namespace {
+
+// Idle graders kept beyond the first of each instance, in the whole process, and how many
+// may be: renders at once on the host's render threads, about one per hardware thread.
+std::atomic<int32_t> spare_graders{0};
+int32_t spare_grader_limit() {
+  static const int32_t limit = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+  return limit;
+}
+bool take_spare_place() {
+  int32_t n = spare_graders.load(std::memory_order_relaxed);
+  while (n < spare_grader_limit())
+    if (spare_graders.compare_exchange_weak(n, n + 1, std::memory_order_relaxed)) return true;
+  return false;
+}
+
+}  // namespace
+
+aex_instance::~aex_instance() {
+  if (pool_.size() > 1) spare_graders.fetch_sub(int32_t(pool_.size() - 1), std::memory_order_relaxed);
+}
+
 std::shared_ptr<icomponent_v1> aex_instance::borrow_grader() {
   {
     std::lock_guard<std::mutex> lock(pool_mutex_);
     if (!pool_.empty()) {
+      if (pool_.size() > 1) spare_graders.fetch_sub(1, std::memory_order_relaxed);
       auto grader = std::move(pool_.back());
       pool_.pop_back();
       return grader;
@@ -88,8 +114,14 @@ std::shared_ptr<icomponent_v1> aex_instance::borrow_grader() {
 
 void aex_instance::give_back(std::shared_ptr<icomponent_v1> grader) {
   if (!grader) return;
-  std::lock_guard<std::mutex> lock(pool_mutex_);
-  pool_.push_back(std::move(grader));
+  {
+    std::lock_guard<std::mutex> lock(pool_mutex_);
+    if (pool_.empty() || take_spare_place()) {
+      pool_.push_back(std::move(grader));
+      return;
+    }
+  }
+  // Not kept: freed here, outside the lock.
 }
 
 }  // namespace lx1

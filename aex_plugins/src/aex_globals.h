@@ -46,10 +46,17 @@ aex_process_state& aex_state();
 //   pool, pulls its frame's values into it, rebuilds that grader's lattice and grades; nothing
 //   is held while the pixels run, so frames of one instance never see each other's settings
 //   and renders never overwrite the dialog's unpushed edits. Only the pool is locked.
+// - Idle graders kept: one per instance (its next frame reuses it) and, beyond that, spares
+//   for renders of one instance at once, as many in the whole process as it has hardware
+//   threads; a grader given back beyond those is freed. So a burst of renders over many
+//   layers does not leave a grader per render with each layer until it is removed.
 class aex_instance {
  public:
   aex_instance(std::shared_ptr<icomponent_v1> component, PF_Handle handle)
       : component(std::move(component)), handle(handle) {}
+  ~aex_instance();
+  aex_instance(const aex_instance&) = delete;
+  aex_instance& operator=(const aex_instance&) = delete;
 
   // A grader for one frame: a free one from the pool or a new one; empty when none can be made.
   std::shared_ptr<icomponent_v1> borrow_grader();

@@ -329,7 +329,11 @@ PF_Err aex_push_parameters(PF_InData* in_data, PF_OutData*, PF_ParamDef* params[
         break;
       }
       case PF_Param_FLOAT_SLIDER:
-        if (double(r.value_f()) == d.u.fs_d.value) break;
+        // Compared as the component reads the host's double (see aex_pull_into): a float
+        // taken from the host and given back unchanged (reset, undo) is not written, so the
+        // host keeps its exact value (0.1 written back as a float became 0.10000000149011612)
+        // and an animated parameter gets no key.
+        if (static_cast<float>(d.u.fs_d.value) == r.value_f()) break;
         value.val.one_d = r.value_f();
         write_stream(s, value);
         d.u.fs_d.value = r.value_f();

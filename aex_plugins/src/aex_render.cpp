@@ -1,6 +1,7 @@
 // Rendering: every frame is graded with its own values by a grader borrowed for the render,
 // inside the host's own pixel iteration.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -88,6 +89,30 @@ aex_row_pool& row_pool() {
   return pool;
 }
 
+// This thread's key: its thread pointer, which is unique among the live threads of the
+// process, read from a register. Finding a thread's row by it needs no thread-local
+// variable: a module with static TLS takes room that the loader keeps for all the modules a
+// process opens later (the 17th copy of such a module failed to load), and dynamic TLS would
+// call into the loader per pixel.
+inline uintptr_t this_thread_key() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
+
+// The row a render thread graded last. Only the thread whose key is `owner` writes or reads
+// the other members; other threads read `owner` alone, to pass the slot by.
+struct alignas(64) aex_thread_row {
+  std::atomic<uintptr_t> owner{0};  // 0 while no thread has claimed the slot
+  uintptr_t first = 0;              // address of the row's first input pixel
+  uintptr_t bytes = 0;              // the row's size in bytes; 0 before the first row
+  const uint8_t* out = nullptr;
+  aex_row_buffer* buffer = nullptr;
+};
+
+// Slots for the threads of one render, found from the thread's key by a short linear probe.
+// A thread that finds no slot (far more threads than slots) grades its pixels one by one.
+constexpr size_t thread_slots = 64;
+constexpr size_t slot_probes = 8;
+inline size_t home_slot(uintptr_t key) { return size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 58); }
+static_assert(thread_slots == 64, "home_slot keeps the top six bits of the product");
+
 // What the iterate callbacks need, made once per render: the grader's lattice with the
 // engine's kernels for the world's depth, or, for a grader without a lattice, the grader
 // itself. No virtual call per pixel on the engine's path. The row buffers its threads took
@@ -98,7 +123,7 @@ struct aex_pixel_job {
   pixel_grader grade = nullptr;
   row_formats formats;
   const PF_LayerDef* input = nullptr;
-  uint64_t serial = 0;  // tells this render's rows from another's
+  std::array<aex_thread_row, thread_slots> rows;
   std::mutex taken_mutex;
   aex_row_buffer* taken = nullptr;
 
@@ -113,9 +138,17 @@ struct aex_pixel_job {
     taken = b;
     return b;
   }
+  // The slot this thread claimed, or claims now; null when none is free near its home.
+  aex_thread_row* slot_of(uintptr_t key) {
+    for (size_t i = home_slot(key), n = 0; n < slot_probes; ++n, i = (i + 1) & (thread_slots - 1)) {
+      aex_thread_row& slot = rows[i];
+      uintptr_t owner = slot.owner.load(std::memory_order_relaxed);
+      if (owner == key) return &slot;
+      if (owner == 0 && slot.owner.compare_exchange_strong(owner, key, std::memory_order_relaxed)) return &slot;
+    }
+    return nullptr;
+  }
 };
-
-std::atomic<uint64_t> render_serial{0};
 
 // The same scales and stores for the engine's kernels: alpha first, 8-bit truncated, 16-bit
 // rounded half up, both held at the scale's ends.
@@ -130,25 +163,11 @@ constexpr pixel_format aex_format_16{sample_type::u16, channel_order::argb, in_s
 // while it runs; the row is graded before any of its pixels is written, so an iteration in
 // place (source and destination the same world) grades every pixel from its own input, in
 // whichever order the host walks the row.
-//
-// Per thread: the row it graded last. Trivial (no initialisation check per access) and in
-// the static TLS block, so finding it is one load from the thread pointer, with no call into
-// the loader per pixel; the module's whole TLS is a few words, well inside the room that the
-// loader keeps for modules opened later. Its pointers are used only while serial is the
-// render's.
-struct aex_thread_row {
-  uint64_t serial;
-  uintptr_t first;  // address of the row's first input pixel
-  uintptr_t bytes;  // the row's size in bytes
-  const uint8_t* out;
-  aex_row_buffer* buffer;
-};
-thread_local aex_thread_row thread_row __attribute__((tls_model("initial-exec")));
 
 // The row that holds this pixel, graded and kept; this pixel's grade written. Out of line,
 // so that a pixel taken from the row needs no stack frame.
 template <typename Pixel>
-__attribute__((noinline)) PF_Err grade_new_row(aex_pixel_job& job, const Pixel* in, Pixel* out) {
+__attribute__((noinline)) PF_Err grade_new_row(aex_pixel_job& job, uintptr_t key, const Pixel* in, Pixel* out) {
   const PF_LayerDef* world = job.input;
   const uintptr_t start = reinterpret_cast<uintptr_t>(world->data), at = reinterpret_cast<uintptr_t>(in);
   const auto rowbytes = uintptr_t(world->rowbytes);
@@ -160,21 +179,20 @@ __attribute__((noinline)) PF_Err grade_new_row(aex_pixel_job& job, const Pixel* 
     job.grade(*job.lattice, in, out, job.formats);
     return PF_Err_NONE;
   }
-  aex_thread_row& row = thread_row;
+  aex_thread_row* slot = job.slot_of(key);
   const size_t bytes = width * sizeof(Pixel);
   try {
-    if (row.serial != job.serial) {
-      row.bytes = 0;  // nothing of another render's row is taken
-      row.buffer = job.take_buffer();
-      row.serial = job.serial;
-    }
-    if (row.buffer->out.size() < bytes) row.buffer->out.resize(bytes);
+    if (slot && !slot->buffer) slot->buffer = job.take_buffer();
+    if (slot && slot->buffer->out.size() < bytes) slot->buffer->out.resize(bytes);
   } catch (...) {
-    // Nothing may leave a callback of the host; without memory for the row the pixel is
-    // still graded, on its own.
+    slot = nullptr;  // nothing may leave a callback of the host
+  }
+  if (!slot) {
+    // Without a slot or memory for the row the pixel is still graded, on its own.
     job.grade(*job.lattice, in, out, job.formats);
     return PF_Err_NONE;
   }
+  aex_thread_row& row = *slot;
   aex_row_buffer& buffer = *row.buffer;
   const uintptr_t first = at - (at - start) % rowbytes;
   grade_row(*job.lattice, reinterpret_cast<const void*>(first), buffer.out.data(), width, job.formats);
@@ -201,17 +219,26 @@ PF_Err transform_pixel(void* refcon, int32_t x, int32_t y, Pixel* in, Pixel* out
   return PF_Err_NONE;
 }
 
-// The engine's grader: one unsigned compare finds the pixel inside this thread's row.
+// The engine's grader: the thread's slot, then one unsigned compare finds the pixel inside
+// its row.
 template <typename Pixel>
 PF_Err grade_pixel(void* refcon, int32_t, int32_t, Pixel* in, Pixel* out) {
   auto& job = *static_cast<aex_pixel_job*>(refcon);
-  const aex_thread_row& row = thread_row;
-  const uintptr_t offset = reinterpret_cast<uintptr_t>(in) - row.first;
-  if (offset < row.bytes && offset % sizeof(Pixel) == 0 && row.serial == job.serial) {
-    std::memcpy(out, row.out + offset, sizeof(Pixel));
-    return PF_Err_NONE;
+  const uintptr_t key = this_thread_key();
+  for (size_t i = home_slot(key), n = 0; n < slot_probes; ++n, i = (i + 1) & (thread_slots - 1)) {
+    const aex_thread_row& row = job.rows[i];
+    const uintptr_t owner = row.owner.load(std::memory_order_relaxed);
+    if (owner == key) {
+      const uintptr_t offset = reinterpret_cast<uintptr_t>(in) - row.first;
+      if (offset < row.bytes && offset % sizeof(Pixel) == 0) {
+        std::memcpy(out, row.out + offset, sizeof(Pixel));
+        return PF_Err_NONE;
+      }
+      break;
+    }
+    if (owner == 0) break;
   }
-  return grade_new_row(job, in, out);
+  return grade_new_row(job, key, in, out);
 }
 
 // A bypassed frame gives its source back bit for bit, at either depth.
@@ -229,7 +256,6 @@ PF_Err aex_render_layer(PF_InData* in_data, icomponent_v1& grader, PF_LayerDef* 
   aex_pixel_job job;
   job.grader = &grader;
   job.input = input;
-  job.serial = ++render_serial;
   void* found = nullptr;
   if (grader.query_interface(lattice_interface_name, &found) && found) {
     job.lattice = static_cast<const lut_grid*>(found);

@@ -199,15 +199,19 @@ PF_Err aex_sequence_setdown(PF_InData* in_data, PF_OutData* out_data) {
   if (!in_data->sequence_data) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   aex_suite_cache suites(in_data);
   const auto& handles = suites.handles();
-  const auto instance = aex_instance_of(suites, in_data->sequence_data);
+  std::shared_ptr<aex_instance> instance;
+  uint64_t id = 0;
+  {
+    aex_handle_lock lock(handles, in_data->sequence_data);
+    instance = aex_find_instance(lock.data(), handles.host_get_handle_size(in_data->sequence_data));
+    if (instance) id = uint64_t(read_header(lock.data()).instance_id);
+  }
   if (!instance) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   // The instance ends with its sequence data: its component, graders and lattices are freed
   // (a render still running keeps its own reference until it returns). A stray copy that was
-  // never set up leaves the live owner of the identifier alone.
-  if (instance->handle == in_data->sequence_data) {
-    aex_instance_registry().erase_if(
-        [&](uint64_t, const std::shared_ptr<aex_instance>& entry) { return entry == instance; });
-  }
+  // never set up leaves the live owner of the identifier alone. The entry is found by its
+  // identifier: render threads wait for the registry while it is searched.
+  if (instance->handle == in_data->sequence_data) aex_instance_registry().erase(id, instance);
   handles.host_dispose_handle(in_data->sequence_data);
   in_data->sequence_data = nullptr;
   out_data->sequence_data = nullptr;

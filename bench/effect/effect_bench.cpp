@@ -34,6 +34,18 @@ struct graded_component {
     }
   }
   void rebuild() { component->handle_event(host_event(event_render_setup, invalid_id)); }
+  // A render setup that builds: "Master Hue" moves to the neighbouring float (from 0 to -0)
+  // and back by turns, which makes a new lattice of the same cost every time.
+  void changed_rebuild() {
+    const auto p = component->find_parameter("Master Hue");
+    value_record r = p->get_value();
+    const float v = r.value_f();
+    r.set_value_f(v == 0.0f ? -v : std::nextafter(v, nudged_up_ ? -1e9f : 1e9f));
+    nudged_up_ = !nudged_up_;
+    p->set_value(r, true);
+    rebuild();
+  }
+  bool nudged_up_ = false;
   std::shared_ptr<velvane> component;
   std::shared_ptr<chost_v1> host;
 };
@@ -164,12 +176,12 @@ void BM_grade_row_smooth_avx2_argb16(benchmark::State& state) { grade_frame_smoo
 
 void BM_rebuild_defaults(benchmark::State& state) {
   graded_component c({});
-  for (auto _ : state) c.rebuild();
+  for (auto _ : state) c.changed_rebuild();
 }
 
 void BM_rebuild_worst_case(benchmark::State& state) {
   graded_component c(worst_case);
-  for (auto _ : state) c.rebuild();
+  for (auto _ : state) c.changed_rebuild();
 }
 
 // The same rebuilds through the plain per-cell copy kept in bench/reference.

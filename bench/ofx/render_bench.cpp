@@ -81,7 +81,8 @@ void BM_TransformColorAlone(benchmark::State& state) {
   set_counters(state);
 }
 
-// The once-per-frame part of the render action: the lattice rebuild on event_render_setup.
+// The once-per-frame part of the render action, event_render_setup, for a grading that did not
+// change since the last frame: nothing is built.
 void BM_RenderSetup(benchmark::State& state) {
   ofx_host host;
   if (!host.open(built_plugin_path())) {

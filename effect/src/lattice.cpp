@@ -89,7 +89,7 @@ void lut_grid::add_lut_delta(const lut_grid& other, float weight, bool clamp) {
   const float* id = &identity.cells_[0].a;
   constexpr size_t lanes = lattice_cells * 4;
 #if defined(LX_EFFECT_SIMD)
-  if (best_kernel_level() == kernel_level::avx2) return detail::add_delta_avx2(cell, o, id, lanes, weight, clamp);
+  if (rebuild_kernel_level() == kernel_level::avx2) return detail::add_delta_avx2(cell, o, id, lanes, weight, clamp);
 #endif
   if (clamp) {
     for (size_t i = 0; i < lanes; ++i) cell[i] = clamp01(cell[i] + (o[i] - id[i]) * weight);
@@ -110,18 +110,19 @@ void lut_grid::compose_lut(const lut_grid& other, float strength) {
   // runs that stay in the first-level cache, then moved toward by strength.
   constexpr size_t run = 256;
   alignas(32) float4 looked_up[run];
+  const kernel_level level = rebuild_kernel_level();
   for (size_t n = 0; n < lattice_cells; n += run) {
     const size_t count = std::min(run, lattice_cells - n);
     float4* cells = cells_.data() + n;
     if (strength == 1.0f) {
-      grade_row(other, cells, cells, count, cells_as_colours);
+      grade_row_at(level, other, cells, cells, count, cells_as_colours);
       continue;
     }
-    grade_row(other, cells, looked_up, count, cells_as_colours);
+    grade_row_at(level, other, cells, looked_up, count, cells_as_colours);
     float* v = &cells[0].a;
     const float* target = &looked_up[0].a;
 #if defined(LX_EFFECT_SIMD)
-    if (best_kernel_level() == kernel_level::avx2) {
+    if (level == kernel_level::avx2) {
       detail::move_toward_avx2(v, target, count * 4, strength);
       continue;
     }

@@ -33,8 +33,8 @@ void add_compass_looks(lut_grid& target, const compass_weights& w, float strengt
 
 }  // namespace
 
-void velvane::rebuild_lut() {
-  master_.set_identity();
+void velvane::build_lattice(lut_grid& master) const {
+  master.set_identity();
   // Before the parameters exist (or after they left) the grading is the identity.
   if (!bypass_) return;
   if (bypass_->get_value().value_b()) return;
@@ -60,7 +60,7 @@ void velvane::rebuild_lut() {
         static_cast<double>(v.smoothness) * 20.0 / static_cast<double>(v.smoothness_max) + zone_base_radius[size_t(i)];
     points.push_back(make_point(sr, sg, sb, tr, tg, tb, static_cast<float>(radius)));
   }
-  warp_grid(master_, std::move(points), *falloff_);
+  warp_grid(master, std::move(points), *falloff_);
 
   // Sky and greenery, gathered on the identity, then added once with a clamp.
   {
@@ -73,14 +73,14 @@ void velvane::rebuild_lut() {
     if (greenery != 0.0f)
       add_compass_looks(t, angle_weights(value_of(greenery_angle_)), greenery, looks.greenery_yellow,
                         looks.greenery_bright, looks.greenery_irish, looks.greenery_olive, false);
-    master_.add_lut_delta(t, 1.0f, true);
+    master.add_lut_delta(t, 1.0f, true);
   }
 
-  apply_skin_tones(master_, skin_,
+  apply_skin_tones(master, skin_,
                    skin_arguments(value_of(skin_angle_), value_of(skin_strength_), value_of(skin_brightness_),
                                   value_of(skin_protect_)));
 
-  apply_global_chroma_luminance(master_, value_of(global_chroma_), value_of(global_luminance_));
+  apply_global_chroma_luminance(master, value_of(global_chroma_), value_of(global_luminance_));
 
   const lut_grid* raise[3] = {&looks.saturation100_schatten, &looks.saturation100_mitten, &looks.saturation100_lichter};
   const lut_grid* lower[3] = {&looks.saturation_minus100_schatten, &looks.saturation_minus100_mitten,
@@ -88,14 +88,14 @@ void velvane::rebuild_lut() {
   for (size_t z = 0; z < 3; ++z) {
     const float v = value_of(saturation_[z]);
     if (v > 0.0f)
-      master_.compose_lut(*raise[z], v * 0.01f);
+      master.compose_lut(*raise[z], v * 0.01f);
     else if (v < 0.0f)
-      master_.compose_lut(*lower[z], std::fabs(v * 0.01f));
+      master.compose_lut(*lower[z], std::fabs(v * 0.01f));
   }
 
   const float film = value_of(film_strength_);
   if (film != 0.0f)
-    add_compass_looks(master_, angle_weights(value_of(film_angle_)), film, looks.film_contrast_highlights_north,
+    add_compass_looks(master, angle_weights(value_of(film_angle_)), film, looks.film_contrast_highlights_north,
                       looks.filmkontrast_minus100, looks.film_contrast_shadows_south, looks.filmkontrast_100, true);
 }
 

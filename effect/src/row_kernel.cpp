@@ -1,6 +1,7 @@
 // The scalar twin of the row kernels and the choice of level.
 #include "effect/row_kernel.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "row_kernel_levels.h"
@@ -99,6 +100,20 @@ kernel_level detect_level() {
 kernel_level best_kernel_level() {
   static const kernel_level level = detect_level();
   return level;
+}
+
+namespace {
+// A level set lower than the best one; -1 while none is.
+std::atomic<int> forced_rebuild_level{-1};
+}  // namespace
+
+kernel_level rebuild_kernel_level() {
+  const int forced = forced_rebuild_level.load(std::memory_order_relaxed);
+  return forced < 0 ? best_kernel_level() : kernel_level(forced);
+}
+
+void set_rebuild_kernel_level(kernel_level level) {
+  forced_rebuild_level.store(level >= best_kernel_level() ? -1 : int(level), std::memory_order_relaxed);
 }
 
 const char* kernel_level_name(kernel_level level) {

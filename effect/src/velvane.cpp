@@ -1,5 +1,6 @@
 #include "effect/velvane.h"
 
+#include <bit>
 #include <limits>
 
 #include "effect/looks.h"
@@ -96,6 +97,7 @@ void velvane::handle_event(host_event event) {
   switch (event.event_type) {
     case event_host_attached:
       warp_grid(master_, {}, *falloff_);
+      master_inputs_.reset();
       sync_remembered();
       break;
     case event_parameter_changed:
@@ -142,10 +144,50 @@ void velvane::hand_preview_to_view(const host_event& event) {
 
 void velvane::transform_color(int32_t, int32_t, const float4& in, float4& out) { master_.lookup_trilinear(in, out); }
 
+velvane::lattice_inputs velvane::current_inputs() const {
+  lattice_inputs in;
+  if (!bypass_) return in;
+  in.looks = shared_looks().get();
+  size_t n = 0;
+  in.values[n++] = bypass_->get_value().value_b() ? 1u : 0u;
+  if (in.values[0]) return in;
+  const auto put = [&](const std::shared_ptr<iparameter_v1>& p) {
+    in.values[n++] = std::bit_cast<uint32_t>(p->get_value().value_f());
+  };
+  for (const auto* p : {&master_hue_, &master_chroma_, &global_chroma_, &global_luminance_}) put(*p);
+  for (size_t z = 0; z < 3; ++z)
+    for (const auto* group : {&hue_, &chroma_, &range_, &lightness_, &smoothness_, &saturation_}) put((*group)[z]);
+  for (const auto* p : {&sky_angle_, &sky_strength_, &greenery_angle_, &greenery_strength_, &film_angle_,
+                        &film_strength_, &skin_angle_, &skin_strength_, &skin_brightness_, &skin_protect_})
+    put(*p);
+  return in;
+}
+
+void velvane::rebuild_lut() {
+  lattice_inputs now = current_inputs();
+  if (master_inputs_ == now) return;
+  build_lattice(master_);
+  master_inputs_ = now;
+  ++lattice_builds_;
+}
+
 bool velvane::get_lut(lut3d* out) {
   if (!out) return false;
+  // The current values, also when no frame was rendered since they changed; the master
+  // lattice stays the one of the last frame (a frame may still be graded with it).
+  const lut_grid* lattice = &master_;
+  const lattice_inputs now = current_inputs();
+  if (master_inputs_ != now) {
+    if (!export_) export_ = std::make_unique<lut_grid>();
+    if (export_inputs_ != now) {
+      build_lattice(*export_);
+      export_inputs_ = now;
+      ++lattice_builds_;
+    }
+    lattice = export_.get();
+  }
   lut3d record(lattice_edge);
-  for (size_t i = 0; i < lattice_cells; ++i) record.points[i] = master_[i];
+  for (size_t i = 0; i < lattice_cells; ++i) record.points[i] = (*lattice)[i];
   *out = std::move(record);
   return true;
 }

@@ -141,6 +141,20 @@ void tell_editor_cannot_open(ihost_v1& host, bool libraries) {
   messages->message(nullptr, kOfxMessageWarning, "", "%s", shown.c_str());
 }
 
+// The set's result for the next pass: one whose hand-over is still pending is left alone,
+// the set's other image is taken, or a new one when both wait.
+void choose_result(ofx_editor_session& s, ofx_preview_set& set) {
+  std::lock_guard<std::mutex> lock(s.display_mutex);
+  const auto waiting = [&s](const std::shared_ptr<image>& i) {
+    return std::find(s.handed.begin(), s.handed.end(), i.get()) != s.handed.end();
+  };
+  if (!waiting(set.result)) return;
+  std::swap(set.result, set.display);
+  if (!waiting(set.result)) return;
+  set.result = std::make_shared<image>();
+  set.result->copy_from(*set.source);
+}
+
 // One pass over the current images.
 void grade_preview(ofx_editor_session& s) { ofx_grade_preview(*s.current_source, *s.current_result, *s.component); }
 
@@ -159,6 +173,7 @@ void worker_body(ofx_editor_session& s) {
     else if (s.full_quality.load() && s.full_set.complete())
       set = &s.full_set;
     if (set) {
+      choose_result(s, *set);
       s.current_source = set->source;
       s.current_result = set->result;
       const int64_t t0 = steady_ns();
@@ -173,14 +188,12 @@ void worker_body(ofx_editor_session& s) {
       grade_preview(s);
       const int64_t t1 = steady_ns();
       {
+        // The pass's own result goes to the editor, which copies it once.
         std::lock_guard<std::mutex> lock(s.display_mutex);
-        if (s.full_quality.load() && s.full_set.display) s.display_image = s.full_set.display;
-        if (s.interactive.load() && s.interactive_set.display) s.display_image = s.interactive_set.display;
-        if (s.display_image) {
-          s.display_image->copy_from(*s.current_result);
-          std::shared_ptr<image> source = s.current_source, display = s.display_image;
-          s.task_queue.emplace_back([&s, source, display] { notify_preview_rendered(s, source, display); });
-        }
+        s.display_image = s.current_result;
+        s.handed.push_back(s.display_image.get());
+        std::shared_ptr<image> source = s.current_source, display = s.display_image;
+        s.task_queue.emplace_back([&s, source, display] { notify_preview_rendered(s, source, display); });
       }
       if (set == &s.full_set && !s.interactive_set.complete()) {
         const uint64_t limit =
@@ -215,10 +228,10 @@ void ofx_grade_preview(const image& source, image& result, icomponent_v1& compon
       continue;
     }
     for (uint64_t x = 0; x < source.width; ++x) {
-      float4 c, r;
+      float4 c;
       std::memcpy(&c, in + 16 * x, sizeof c);
-      component.transform_color(static_cast<int32_t>(x), static_cast<int32_t>(y), c, r);
-      std::memcpy(out + 16 * x, &r, sizeof r);
+      component.transform_color(static_cast<int32_t>(x), static_cast<int32_t>(y), c,
+                                *reinterpret_cast<float4*>(out + 16 * x));
     }
   }
 }
@@ -268,6 +281,8 @@ void notify_preview_rendered(ofx_editor_session& session, const std::shared_ptr<
   {
     std::lock_guard<std::mutex> lock(session.display_mutex);
     session.host->notify(host_event(event_render, invalid_id, source, display));
+    auto& handed = session.handed;
+    if (const auto it = std::find(handed.begin(), handed.end(), display.get()); it != handed.end()) handed.erase(it);
   }
   session.host->notify(host_event(event_render_setdown, invalid_id));
 }

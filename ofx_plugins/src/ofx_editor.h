@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "lx1/component.h"
 #include "lx1/image.h"
@@ -25,7 +26,8 @@ struct ofx_source_description {
   int32_t bottom_up = 1;    // OpenFX rows run upwards unless the host stores them top-down
 };
 
-// Reduced source, its graded copy, and the copy handed to the editor.
+// Reduced source and two images for its grading: a pass grades into result and hands it to
+// the editor as it is; the next pass takes the other one while that hand-over is pending.
 struct ofx_preview_set {
   std::shared_ptr<image> source;
   std::shared_ptr<image> result;
@@ -53,10 +55,13 @@ struct ofx_editor_session {
   std::mutex request_mutex;
   std::condition_variable request_cv;
 
-  // Guards display_image and task_queue.
+  // Guards display_image, task_queue and handed.
   std::mutex display_mutex;
   std::shared_ptr<image> display_image;
   std::deque<std::function<void()>> task_queue;
+  // Results handed to the editor as they are (no copy) whose hand-over has not run yet: no
+  // pass grades into them meanwhile.
+  std::vector<const image*> handed;
 
   // Parameter values and the lattice have no lock of their own: the window thread holds
   // edit_mutex while the editor may change values (idle, hand-overs), the worker while it

@@ -156,9 +156,14 @@ void ps_start(plugin_globals& g) {
   host->write_output(g);
 }
 
+// A run whose settings could not be stored says so: the next run would start from older ones.
 void ps_finish(plugin_globals& g) {
-  write_script_parameters(g);
-  save_state_to_registry(g);
+  const int32_t scripted = write_script_parameters(g);
+  const int32_t saved = save_state_to_registry(g);
+  if (scripted != 0 || saved != 0) {
+    log("Velvane: the settings of this run could not be stored (script {0}, registry {1})", scripted, saved);
+    ps_set_result(g, ps::err::bad_parameters);
+  }
 }
 
 void dispatch(int16_t selector, plugin_globals& g) {

@@ -3,9 +3,14 @@
 #include "ps_host_interface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "effect/row_kernel.h"
@@ -23,6 +28,69 @@ constexpr int32_t sample_16_white = 32768;
 // Pixels of a row graded in one run of a full-size pass: its member rows, read and graded,
 // stay in the first-level cache between the read, the grading and the store.
 constexpr size_t full_run_pixels = 256;
+
+// --- rows on all cores ------------------------------------------------------------------
+
+// A pass over fewer pixels is not worth starting threads; rows go in bands of 8, one
+// progress row each.
+constexpr uint64_t min_pixels_for_workers = 64 * 1024;
+constexpr uint64_t band_rows = 8;
+constexpr unsigned max_workers = 64;
+
+// Worker threads for a pass over width x height pixels: one per core, none for small passes.
+unsigned workers_for(uint64_t width, uint64_t height) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores < 2 || width * height < min_pixels_for_workers) return 0;
+  return unsigned(std::min<uint64_t>({cores, max_workers, (height + band_rows - 1) / band_rows}));
+}
+
+// Rows [0, height) in bands of 8, graded by `workers` threads of the pass's own, each band by
+// grade(first row, end row, worker index); on the calling thread, report(band) for every band
+// in order once the bands up to it are graded, so the host is only ever called from its own
+// thread. Without workers (or when none can start) the calling thread grades each band
+// itself before its report. Every row is graded by the same code whichever thread takes it.
+template <typename Grade, typename Report>
+void grade_bands(uint64_t height, unsigned workers, Grade&& grade, Report&& report) {
+  const uint64_t bands = (height + band_rows - 1) / band_rows;
+  const auto band_rows_of = [&](uint64_t b, unsigned worker) {
+    grade(b * band_rows, std::min(height, (b + 1) * band_rows), worker);
+  };
+  std::atomic<uint64_t> next{0};
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<uint8_t> done(workers ? bands : 0, 0);
+  std::vector<std::thread> threads;
+  const auto work = [&](unsigned worker) {
+    for (uint64_t b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
+      band_rows_of(b, worker);
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done[b] = 1;
+      }
+      cv.notify_one();
+    }
+  };
+  try {
+    for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work, i);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked: those that started take every band between them.
+  }
+  if (threads.empty()) {
+    for (uint64_t b = 0; b < bands; ++b) {
+      band_rows_of(b, 0);
+      report(b);
+    }
+    return;
+  }
+  for (uint64_t b = 0; b < bands; ++b) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      cv.wait(lock, [&] { return done[b] != 0; });
+    }
+    report(b);
+  }
+  for (auto& t : threads) t.join();
+}
 
 // The component of the working pixel that a channel type fills; -1 for a type outside 1..7.
 int component_of_channel(int16_t channel_type) {
@@ -466,33 +534,39 @@ void ps_host_interface::render(plugin_globals& g, bool preview) {
   int32_t progress = 0;
   // Weights of a row without a selection: all 1.
   static constexpr float4 whole{1.0f, 1.0f, 1.0f, 1.0f};
-  for (uint64_t y = 0; y < input_->height; ++y) {
-    const float4* in = pixel_row(*input_, y);
-    const float4* m = mask_ ? pixel_row(*mask_, y) : nullptr;
-    float4* out = pixel_row(*output_, y);
-    if (bypassed) std::memcpy(out, in, size_t(input_->width) * sizeof(float4));
-    if (lattice && !bypassed) {
-      grade_row(*lattice, in, out, size_t(input_->width), working);
-      // out = (graded - in) * weight + in, lane by lane as below.
-      float* o = &out[0].a;
-      const float* i = &in[0].a;
-      const size_t lanes = size_t(input_->width) * 4;
-      if (m) {
-        const float* k = &m[0].a;
-        for (size_t j = 0; j < lanes; ++j) o[j] = (o[j] - i[j]) * k[j] + i[j];
-      } else {
-        for (size_t j = 0; j < lanes; ++j) o[j] = (o[j] - i[j]) * 1.0f + i[j];
+  const auto grade = [&](uint64_t y0, uint64_t y1, unsigned) {
+    for (uint64_t y = y0; y < y1; ++y) {
+      const float4* in = pixel_row(*input_, y);
+      const float4* m = mask_ ? pixel_row(*mask_, y) : nullptr;
+      float4* out = pixel_row(*output_, y);
+      if (bypassed) std::memcpy(out, in, size_t(input_->width) * sizeof(float4));
+      if (lattice && !bypassed) {
+        grade_row(*lattice, in, out, size_t(input_->width), working);
+        // out = (graded - in) * weight + in, lane by lane as below.
+        float* o = &out[0].a;
+        const float* i = &in[0].a;
+        const size_t lanes = size_t(input_->width) * 4;
+        if (m) {
+          const float* k = &m[0].a;
+          for (size_t j = 0; j < lanes; ++j) o[j] = (o[j] - i[j]) * k[j] + i[j];
+        } else {
+          for (size_t j = 0; j < lanes; ++j) o[j] = (o[j] - i[j]) * 1.0f + i[j];
+        }
+      }
+      for (uint64_t x = 0; x < input_->width && !bypassed && !lattice; ++x) {
+        const float4& k = m ? m[x] : whole;
+        float4 graded;
+        c->transform_color(int32_t(x), int32_t(y), in[x], graded);
+        out[x] = {(graded.a - in[x].a) * k.a + in[x].a, (graded.r - in[x].r) * k.r + in[x].r,
+                  (graded.g - in[x].g) * k.g + in[x].g, (graded.b - in[x].b) * k.b + in[x].b};
       }
     }
-    for (uint64_t x = 0; x < input_->width && !bypassed && !lattice; ++x) {
-      const float4& k = m ? m[x] : whole;
-      float4 graded;
-      c->transform_color(int32_t(x), int32_t(y), in[x], graded);
-      out[x] = {(graded.a - in[x].a) * k.a + in[x].a, (graded.r - in[x].r) * k.r + in[x].r,
-                (graded.g - in[x].g) * k.g + in[x].g, (graded.b - in[x].b) * k.b + in[x].b};
-    }
-    if (y % 8 == 0 && !preview && g.filter && g.filter->progress) g.filter->progress(progress++, total);
-  }
+  };
+  // Another component's transform_color need not be safe on several threads.
+  const unsigned workers = lattice || bypassed ? workers_for(input_->width, input_->height) : 0;
+  grade_bands(input_->height, workers, grade, [&](uint64_t) {
+    if (!preview && g.filter && g.filter->progress) g.filter->progress(progress++, total);
+  });
   notify(host_event(event_render, invalid_id, open ? std::shared_ptr<void>(input_) : nullptr,
                     open ? std::shared_ptr<void>(output_) : nullptr));
   notify(host_event(event_render_setdown, invalid_id));
@@ -590,17 +664,17 @@ bool ps_host_interface::read_full(plugin_globals& g, int64_t w, int64_t h) {
   return true;
 }
 
-const float* ps_host_interface::full_weights_row(uint64_t y) {
+const float* ps_host_interface::full_weights_row(uint64_t y, float* weights) const {
   if (!full_.selected) return nullptr;
   const size_t w = size_t(full_.width);
   if (!full_.weights_read) {
     // The selection could not be read: every weight stays 0.
-    std::fill(row_weights_.begin(), row_weights_.end(), 0.0f);
+    std::fill(weights, weights + w, 0.0f);
   } else {
     const int32_t sdepth = full_.selection_depth;
-    ps_weights_row(selection_.data() + size_t(y) * w * sample_bytes(sdepth), sdepth, w, row_weights_.data());
+    ps_weights_row(selection_.data() + size_t(y) * w * sample_bytes(sdepth), sdepth, w, weights);
   }
-  return row_weights_.data();
+  return weights;
 }
 
 void ps_host_interface::full_lane_sources(uint64_t y, size_t x, const float* weights, ps_lane_sources& lanes) const {
@@ -637,7 +711,7 @@ bool ps_host_interface::make_images_from_samples(plugin_globals& g) {
     return false;
   }
   for (uint64_t y = 0; y < h; ++y) {
-    const float* weights = full_weights_row(y);
+    const float* weights = full_weights_row(y, row_weights_.data());
     ps_lane_sources lanes;
     full_lane_sources(y, 0, weights, lanes);
     ps_gather_row(lanes, size_t(w), pixel_row(*input, y));
@@ -665,44 +739,61 @@ void ps_host_interface::render_full(icomponent_v1& c, plugin_globals& g, bool pr
   const auto height = uint64_t(full_.height);
   const auto total = int32_t(height / 8);
   int32_t progress = 0;
-  // Member rows of a run: alpha, red, green, blue as read, then as graded. The lattice keeps
-  // each pixel's alpha, so its graded alpha is the read one.
-  float* const m = run_members_.data();
-  const auto row = [&](int k) { return m + size_t(k) * full_run_pixels; };
-  float* const in[4] = {row(0), row(1), row(2), row(3)};
-  const float* const values[4] = {in[0], in[1], in[2], in[3]};
-  float* const graded[4] = {row(4), row(5), row(6), row(7)};
-  const float* const graded_values[4] = {lattice ? in[0] : graded[0], graded[1], graded[2], graded[3]};
-  for (uint64_t y = 0; y < height; ++y) {
-    const float* weights = full_weights_row(y);
-    for (size_t x0 = 0; x0 < w; x0 += full_run_pixels) {
-      const size_t n = std::min(full_run_pixels, w - x0);
-      ps_lane_sources lanes;
-      full_lane_sources(y, x0, weights, lanes);
-      uint8_t* planes[4] = {};
-      for (size_t k = 0; k < 4; ++k)
-        if (storable && full_.lane_written[k]) planes[k] = graded_[k].data() + size_t(y) * row_bytes + x0 * bytes;
-      const float* run_weights = weights ? weights + x0 : nullptr;
-      ps_gather_members(lanes, n, in);
-      if (bypassed) {
-        ps_blend_store_row(values, nullptr, nullptr, n, full_.depth, planes);
-        continue;
-      }
-      if (lattice) {
-        const float* const rgb[3] = {in[1], in[2], in[3]};
-        float* const out[3] = {graded[1], graded[2], graded[3]};
-        grade_planes(*lattice, rgb, out, n);
-      } else {
-        for (size_t x = 0; x < n; ++x) {
-          float4 r;
-          c.transform_color(int32_t(x0 + x), int32_t(y), {in[0][x], in[1][x], in[2][x], in[3][x]}, r);
-          graded[0][x] = r.a, graded[1][x] = r.r, graded[2][x] = r.g, graded[3][x] = r.b;
-        }
-      }
-      ps_blend_store_row(values, graded_values, run_weights, n, full_.depth, planes);
+  // Each thread's room: a run's member rows (alpha, red, green, blue as read, then as graded)
+  // and a row of weights. The first is the pass's own, kept from the read; the others are
+  // made for the pass, and without memory for them the calling thread grades alone.
+  unsigned workers = lattice || bypassed ? workers_for(w, height) : 0;
+  std::vector<std::vector<float>> more_members, more_weights;
+  try {
+    for (unsigned i = 1; i < workers; ++i) {
+      more_members.emplace_back(run_members_.size());
+      more_weights.emplace_back(row_weights_.size());
     }
-    if (y % 8 == 0 && !preview && g.filter && g.filter->progress) g.filter->progress(progress++, total);
+  } catch (const std::bad_alloc&) {
+    workers = 0;
   }
+  const auto grade = [&](uint64_t y0, uint64_t y1, unsigned worker) {
+    float* const m = worker ? more_members[worker - 1].data() : run_members_.data();
+    float* const weights_row = worker ? more_weights[worker - 1].data() : row_weights_.data();
+    const auto row = [&](int k) { return m + size_t(k) * full_run_pixels; };
+    float* const in[4] = {row(0), row(1), row(2), row(3)};
+    const float* const values[4] = {in[0], in[1], in[2], in[3]};
+    float* const graded[4] = {row(4), row(5), row(6), row(7)};
+    // The lattice keeps each pixel's alpha, so its graded alpha is the read one.
+    const float* const graded_values[4] = {lattice ? in[0] : graded[0], graded[1], graded[2], graded[3]};
+    for (uint64_t y = y0; y < y1; ++y) {
+      const float* weights = full_weights_row(y, weights_row);
+      for (size_t x0 = 0; x0 < w; x0 += full_run_pixels) {
+        const size_t n = std::min(full_run_pixels, w - x0);
+        ps_lane_sources lanes;
+        full_lane_sources(y, x0, weights, lanes);
+        uint8_t* planes[4] = {};
+        for (size_t k = 0; k < 4; ++k)
+          if (storable && full_.lane_written[k]) planes[k] = graded_[k].data() + size_t(y) * row_bytes + x0 * bytes;
+        const float* run_weights = weights ? weights + x0 : nullptr;
+        ps_gather_members(lanes, n, in);
+        if (bypassed) {
+          ps_blend_store_row(values, nullptr, nullptr, n, full_.depth, planes);
+          continue;
+        }
+        if (lattice) {
+          const float* const rgb[3] = {in[1], in[2], in[3]};
+          float* const out[3] = {graded[1], graded[2], graded[3]};
+          grade_planes(*lattice, rgb, out, n);
+        } else {
+          for (size_t x = 0; x < n; ++x) {
+            float4 r;
+            c.transform_color(int32_t(x0 + x), int32_t(y), {in[0][x], in[1][x], in[2][x], in[3][x]}, r);
+            graded[0][x] = r.a, graded[1][x] = r.r, graded[2][x] = r.g, graded[3][x] = r.b;
+          }
+        }
+        ps_blend_store_row(values, graded_values, run_weights, n, full_.depth, planes);
+      }
+    }
+  };
+  grade_bands(height, workers, grade, [&](uint64_t) {
+    if (!preview && g.filter && g.filter->progress) g.filter->progress(progress++, total);
+  });
   full_.rendered = true;
   notify(host_event(event_render, invalid_id, nullptr, nullptr));
   notify(host_event(event_render_setdown, invalid_id));
@@ -730,11 +821,11 @@ bool ps_host_interface::write_output(plugin_globals& g) {
       if (full_.lane_written[k]) std::memset(graded_[k].data(), 0, plane_bytes);
     full_.rendered = true;
   }
-  std::vector<uint8_t> buffer(samples ? 0 : plane_bytes);
-  for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch && ps_result(g) == 0; ch = ch->next) {
+  // Every target channel is checked before any is written: a channel refused after others
+  // were written would leave the document partly graded.
+  for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch; ch = ch->next) {
     uint8_t can = 0;
-    if (!ports.can_write || ports.can_write(ch->port, &can) != 0 || !can) {
-      // An unwritable channel leaves the document partly graded: the run must not report success.
+    if (!ports.can_write || ports.can_write(ch->port, &can) != 0 || !can || !ports.write_pixels_to_base_level) {
       ps_set_result(g, ps::err::host_insufficient);
       return false;
     }
@@ -743,19 +834,22 @@ bool ps_host_interface::write_output(plugin_globals& g) {
       ps_set_result(g, ps::err::bad_channel);
       return false;
     }
-    uint8_t* data = buffer.data();
-    if (samples) {
-      if (!full_.lane_written[size_t(which)]) {
-        ps_set_result(g, ps::err::host_insufficient);
-        return false;
-      }
-      data = graded_[size_t(which)].data();
-    } else {
-      image_to_channel(*output_, which, depth, data, W, H);
+    if (samples && !full_.lane_written[size_t(which)]) {
+      ps_set_result(g, ps::err::host_insufficient);
+      return false;
     }
+  }
+  std::vector<uint8_t> buffer(samples ? 0 : plane_bytes);
+  for (const ps::read_channel_desc* ch = doc->target_composite_channels; ch && ps_result(g) == 0; ch = ch->next) {
+    const int which = component_of_channel(ch->channel_type);
+    uint8_t* data = buffer.data();
+    if (samples)
+      data = graded_[size_t(which)].data();
+    else
+      image_to_channel(*output_, which, depth, data, W, H);
     ps::rect32 area = bounds;
     const ps::pixel_memory_desc memory{data, int32_t(W * depth), depth, 0, depth};
-    if (!ports.write_pixels_to_base_level || ports.write_pixels_to_base_level(ch->port, &area, &memory) != 0) {
+    if (ports.write_pixels_to_base_level(ch->port, &area, &memory) != 0) {
       ps_set_result(g, ps::err::host_insufficient);
       return false;
     }

@@ -82,9 +82,9 @@ class ps_host_interface : public chost_v1 {
   void render_full(icomponent_v1& c, plugin_globals& g, bool preview);
   // The full-size read as the working images, for an open editor.
   bool make_images_from_samples(plugin_globals& g);
-  // Row y's weights and, from column x on, member sources of the full-size read (weights is
-  // the row's).
-  const float* full_weights_row(uint64_t y);
+  // Row y's weights, made in `weights` (a row long), and, from column x on, member sources of
+  // the full-size read (weights is the row's).
+  const float* full_weights_row(uint64_t y, float* weights) const;
   void full_lane_sources(uint64_t y, size_t x, const float* weights, ps_lane_sources& lanes) const;
 
   std::shared_ptr<image> input_;

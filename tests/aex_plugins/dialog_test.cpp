@@ -62,6 +62,33 @@ TEST_F(options_dialog, the_editor_starts_from_the_current_host_values) {
   EXPECT_EQ(inst->defs[2].change_flags, 0);                   // nothing to write back for "Mix"
 }
 
+// "Reset and close" and Undo give every parameter back the value the dialog opened with,
+// each as a change of its own: parameters whose host value is already that one are not
+// written, so the host keeps its own doubles (0.1 read as a float and written back was
+// 0.10000000149011612), the project is not marked changed and no key is set.
+TEST_F(options_dialog, values_taken_back_in_the_editor_leave_the_host_values_alone) {
+  start();
+  for (const probe_view_script script : {reset_and_close, undo_edit}) {
+    SCOPED_TRACE(script == reset_and_close ? "reset and close" : "undo");
+    auto inst = sim->new_instance(8, 4, false);
+    ASSERT_TRUE(inst);
+    inst->defs[1].u.fs_d.value = 0.1;  // "Amount"
+    inst->defs[2].u.fs_d.value = 7.3;  // "Mix"
+    report().give_view = 1;
+    report().view_script = script;
+    ASSERT_EQ(sim->send(PF_Cmd_DO_DIALOG, inst.get()), PF_Err_NONE);
+    report().give_view = 0;
+    report().view_script = keep_edit;
+    EXPECT_EQ(inst->stream_writes, 0);
+    EXPECT_EQ(inst->defs[1].u.fs_d.value, 0.1);
+    EXPECT_EQ(inst->defs[2].u.fs_d.value, 7.3);
+    for (size_t i = 1; i < inst->defs.size(); ++i) EXPECT_EQ(inst->defs[i].change_flags, 0) << i;
+    const auto state = read_sequence(sim->handle_bytes(inst->sequence_data)).state;
+    EXPECT_EQ(stored_value(state, "Amount").value_f(), 0.1f);
+    EXPECT_EQ(stored_value(state, "Mix").value_f(), 7.3f);
+  }
+}
+
 // A suite the host refuses while the dialog fetches its frame: everything fetched so far
 // (the effect handle first) is given back.
 TEST_F(options_dialog, a_refused_suite_gives_back_what_the_dialog_fetched) {

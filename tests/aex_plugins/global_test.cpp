@@ -1,5 +1,8 @@
 // Entry point, about, global setup and setdown, and the property list.
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <random>
 
 #include "fixture.h"
 
@@ -116,6 +119,35 @@ TEST_F(global_commands, after_effects_gets_the_colour_grid) {
   EXPECT_EQ(sim->live_worlds(), 2u);
   EXPECT_EQ(sim->global_setdown(), PF_Err_NONE);
   EXPECT_EQ(sim->live_worlds(), 0u);
+}
+
+// Hosts load several copies of the effect (and other effects built on the same framework)
+// into one process; a module that needs static TLS runs out of the loader's room for it
+// after 16. Each copy is set up and renders while the copies before it stay loaded.
+TEST_F(global_commands, thirty_two_copies_load_and_render_in_one_process) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("aex_copies_" + std::to_string(std::random_device{}()) + "_" +
+                                                        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  ASSERT_TRUE(fs::create_directory(folder));
+  struct removed_at_end {
+    fs::path folder;
+    ~removed_at_end() { fs::remove_all(folder); }
+  } cleanup{folder};
+  for (int n = 0; n < 32; ++n) {
+    SCOPED_TRACE(n);
+    const fs::path copy = folder / ("Velvane" + std::to_string(n) + ".aex");
+    fs::copy_file(velvane_path(), copy);
+    sim = std::make_unique<aexsim::host>(copy.string());  // the module stays loaded
+    ASSERT_TRUE(sim->loaded()) << sim->load_error();
+    ASSERT_EQ(sim->global_setup(), PF_Err_NONE);
+    auto inst = sim->new_instance(8, 2, false);
+    ASSERT_TRUE(inst);
+    aexsim::owned_world out(8, 2, false);
+    EXPECT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+    EXPECT_EQ(sim->send(PF_Cmd_SEQUENCE_SETDOWN, inst.get()), PF_Err_NONE);
+    TearDown();
+  }
+  sim.reset();
 }
 
 TEST_F(global_commands, host_recognised_by_application_id) {

@@ -59,7 +59,20 @@ class fake_view : public lx1::iview_v1 {
       report.lookup_ok = host->lookup_color(colour) ? 1 : 0;
       std::memcpy(report.lookup_result, &colour, sizeof colour);
       auto amount = std::dynamic_pointer_cast<lx1::cparameter_continuous_v1>(c->find_parameter(std::string("Amount")));
-      if (amount) amount->set_typed_value(25.0f, false);  // the user's edit
+      if (report.view_script == keep_edit) {
+        if (amount) amount->set_typed_value(25.0f, false);  // the user's edit
+      } else {
+        // One gesture that changes two values, then taken back.
+        auto mix = std::dynamic_pointer_cast<lx1::cparameter_continuous_v1>(c->find_parameter(std::string("Mix")));
+        c->push_undo_step(true);
+        if (amount) amount->set_typed_value(25.0f, false);
+        if (mix) mix->set_typed_value(2.0f, false);
+        c->push_undo_step(false);
+      }
+    }
+    if (c && idles_ == 3) {
+      if (report.view_script == reset_and_close) c->revert_to_snapshot();
+      if (report.view_script == undo_edit) c->undo();
     }
     if (idles_ >= 4) open_ = false;
     return true;

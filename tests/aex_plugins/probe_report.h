@@ -23,6 +23,11 @@ struct probe_report {
   int32_t can_convert_colors;     // while the editor was open
   int32_t lookup_ok;
   float lookup_result[4];         // lookup_color of {1, 0.1, 0.1, 0.1} while the editor was open
+  int32_t view_script;            // set by a test: what the fake editor's user does after the edit
 };
+
+// What the fake editor's user does after editing "Amount" and "Mix": keeps the edit, takes
+// the toolbar's "Reset and close" (back to the snapshot of the opening), or undoes the edit.
+enum probe_view_script : int32_t { keep_edit = 0, reset_and_close = 1, undo_edit = 2 };
 
 using probe_state_fn = probe_report* (*)();

@@ -1,5 +1,7 @@
 // Rendering: frame setup, the pixel pass at both depths, frame setdown.
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <tuple>
 
 #include "fixture.h"
@@ -274,17 +276,20 @@ TEST_F(rendering, the_product_grades_every_level_as_transform_color_does) {
     if (scaled >= top) return uint32_t(top);
     return static_cast<uint32_t>(bias > 0.0f ? scaled + bias : scaled);
   };
-  // Rows walked from either end, by one thread or several, rows with padding bytes after
-  // them (also a padding that is no whole pixel), and a world of one short row (a new frame
-  // on the same pixels must not take the last frame's grades): the same pixels.
-  for (const auto& [deep, backwards, threads, w, h, padding] :
-       {std::tuple{false, false, 2, 256, 64, 0}, std::tuple{true, false, 2, 256, 129, 6},
-        std::tuple{false, true, 1, 256, 64, 2}, std::tuple{true, true, 3, 256, 129, 0},
-        std::tuple{false, false, 1, 45, 1, 0}, std::tuple{true, false, 1, 45, 1, 0},
-        std::tuple{false, false, 3, 300, 20, 40}}) {
-    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "") << ", "
-                                    << threads << " threads, " << w << " x " << h << ", row padding " << padding);
+  // Rows walked from either end or begun in their middle, by one thread or several, rows with
+  // padding bytes after them (also a padding that is no whole pixel), and a world of one short
+  // row (a new frame on the same pixels must not take the last frame's grades): the same pixels.
+  for (const auto& [deep, backwards, start, threads, w, h, padding] :
+       {std::tuple{false, false, 0, 2, 256, 64, 0}, std::tuple{true, false, 0, 2, 256, 129, 6},
+        std::tuple{false, true, 0, 1, 256, 64, 2}, std::tuple{true, true, 0, 3, 256, 129, 0},
+        std::tuple{false, false, 0, 1, 45, 1, 0}, std::tuple{true, false, 0, 1, 45, 1, 0},
+        std::tuple{false, false, 0, 3, 300, 20, 40}, std::tuple{false, false, 100, 2, 256, 64, 0},
+        std::tuple{true, false, 255, 3, 256, 129, 6}, std::tuple{false, false, 7, 1, 45, 1, 0}}) {
+    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "")
+                                    << ", rows begun at " << start << ", " << threads << " threads, " << w << " x "
+                                    << h << ", row padding " << padding);
     sim->iterate_backwards = backwards;
+    sim->iterate_row_start = start;
     sim->iterate_threads = threads;
     const uint32_t levels = deep ? 32769 : 256;
     auto inst = sim->new_instance(w, h, deep);
@@ -336,15 +341,99 @@ TEST_F(rendering, the_product_grades_every_level_as_transform_color_does) {
   }
 }
 
+// Every parameter reaches the grading of the frame whose parameter list carries it, with no
+// other command reporting it first (an animated parameter between its keyframes). Each
+// parameter in turn takes another value on top of settings under which it shows; the frame
+// must come out as the engine grades those values.
+TEST_F(rendering, each_parameter_of_the_frame_reaches_its_grading) {
+  start(aexsim::after_effects, velvane_path());
+  using factory = lx1::icomponent_v1* (*)();
+  std::shared_ptr<lx1::icomponent_v1> reference(reinterpret_cast<factory>(sim->symbol("create_ccomponent"))());
+  reference->set_host(std::make_shared<lx1::chost_v1>(reference));
+  const int32_t count = reference->get_parameter_count();
+  ASSERT_EQ(count, 33);
+  // Where a parameter acts only together with another (a hue with its chroma, an angle with
+  // its strength, the skin's protection with changes to protect it from), the other is set.
+  const std::map<std::string, float> base = {
+      {"Master Chroma", 30},       {"Global Chroma", 10},         {"Global Luminance", 10},
+      {"Shadows Chroma", 40},      {"Mids Chroma", 40},           {"Highlights Chroma", 40},
+      {"Shadows Hue", 200},        {"Mids Hue", 30},              {"Highlights Hue", 90},
+      {"Sky Strength", 50},        {"Greenery Strength", 50},     {"Film Contrast Strength", 50},
+      {"Skin Tone Strength", 50},  {"Skin Tone Brightness", 20}};
+  // A value of each parameter's range other than its base one.
+  const auto other = [&](const lx1::value_record& r, float now) {
+    const float span = r.max_f() - r.min_f();
+    float v = now + span * 0.3f;
+    if (v > r.max_f()) v = now - span * 0.3f;
+    return v;
+  };
+  const int32_t w = 64, h = 64;
+  auto inst = sim->new_instance(w, h, false);
+  ASSERT_TRUE(inst);
+  for (int32_t i = 0; i < w * h; ++i)  // 16 levels of each channel, every combination
+    inst->input.px8(i % w, i / w) = PF_Pixel{255, uint8_t((i >> 8) * 17), uint8_t((i >> 4 & 15) * 17), uint8_t((i & 15) * 17)};
+  const auto grade = [&](const std::map<std::string, float>& values) {
+    for (int32_t i = 0; i < count; ++i) {
+      const auto p = reference->get_parameter(i);
+      lx1::value_record r = p->get_value();
+      const auto it = values.find(p->get_name());
+      if (p->get_type() == lx1::vtype::boolean)
+        r.set_value_b(it != values.end() && it->second != 0);
+      else
+        r.set_value_f(it != values.end() ? it->second : r.default_f());
+      p->set_value(r, true);
+    }
+    reference->handle_event(lx1::host_event(lx1::event_render_setup, lx1::invalid_id));
+    if (reference->is_bypassed()) return inst->input.pixels;
+    aexsim::owned_world want(w, h, false);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const PF_Pixel p = inst->input.px8(x, y);
+        const float k = 1.0f / 255.0f;
+        lx1::float4 g;
+        reference->transform_color(x, y, {p.alpha * k, p.red * k, p.green * k, p.blue * k}, g);
+        const auto store = [](float v) { return uint8_t(!(v * 255.0f > 0.0f) ? 0.0f : std::min(v * 255.0f, 255.0f)); };
+        want.px8(x, y) = PF_Pixel{store(g.a), store(g.r), store(g.g), store(g.b)};
+      }
+    return want.pixels;
+  };
+  const std::vector<uint8_t> graded_base = grade(base);
+  for (int32_t i = 0; i < count; ++i) {
+    const auto p = reference->get_parameter(i);
+    const std::string name = p->get_name();
+    SCOPED_TRACE(name);
+    std::map<std::string, float> values = base;
+    const float now = values.count(name) ? values[name] : p->get_value().default_f();
+    values[name] = p->get_type() == lx1::vtype::boolean ? 1.0f : other(p->get_value(), now);
+    const std::vector<uint8_t> want = grade(values);
+    ASSERT_NE(want, graded_base) << "the parameter does not show under these settings";
+    for (int32_t k = 0; k < count; ++k) {
+      PF_ParamDef& d = inst->defs[size_t(k + 1)];
+      const std::string n = reference->get_parameter(k)->get_name();
+      const auto it = values.find(n);
+      const float v = it != values.end() ? it->second : reference->get_parameter(k)->get_value().default_f();
+      if (d.param_type == PF_Param_CHECKBOX)
+        d.u.bd.value = v != 0 ? 1 : 0;
+      else
+        d.u.fs_d.value = v;
+    }
+    aexsim::owned_world out(w, h, false);
+    ASSERT_EQ(sim->render_frame(*inst, out), PF_Err_NONE);
+    EXPECT_EQ(out.pixels, want);
+  }
+}
+
 // A host may iterate in place, the output world being the input: every pixel is still the
 // grade of its own input, whichever way the rows are walked.
 TEST_F(rendering, the_product_grades_in_place_as_into_another_world) {
   start(aexsim::after_effects, velvane_path());
-  for (const auto& [deep, backwards, threads] :
-       {std::tuple{false, false, 1}, std::tuple{false, true, 2}, std::tuple{true, false, 3}, std::tuple{true, true, 1}}) {
-    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "") << ", "
-                                    << threads << " threads");
+  for (const auto& [deep, backwards, start, threads] :
+       {std::tuple{false, false, 0, 1}, std::tuple{false, true, 0, 2}, std::tuple{true, false, 0, 3},
+        std::tuple{true, true, 0, 1}, std::tuple{false, false, 33, 2}, std::tuple{true, false, 69, 1}}) {
+    SCOPED_TRACE(testing::Message() << (deep ? "16 bit" : "8 bit") << (backwards ? ", backwards" : "")
+                                    << ", rows begun at " << start << ", " << threads << " threads");
     sim->iterate_backwards = backwards;
+    sim->iterate_row_start = start;
     sim->iterate_threads = threads;
     const int32_t w = 70, h = 9;
     auto inst = sim->new_instance(w, h, deep);

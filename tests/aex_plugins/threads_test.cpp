@@ -1,6 +1,10 @@
 // Render threads: instances, frames of one instance, an effect and its duplicate rendering at
 // once, and renders while the options dialog is open.
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <thread>
 
@@ -134,6 +138,81 @@ TEST_F(render_threads, an_effect_and_its_duplicate_grade_apart) {
   inst->defs[size_t(luminance)].u.fs_d.value = 60;
   EXPECT_EQ(wrong_frames(*sim, {inst.get(), &copy}, 300), 0);
   ASSERT_EQ(sim->send(PF_Cmd_SEQUENCE_SETDOWN, &copy), PF_Err_NONE);
+}
+
+// Renders each instance on `threads` threads at once, one instance after the other, each
+// thread with a frame of its own (the effect at the time that thread renders); the number of
+// renders that failed.
+int32_t burst(aexsim::host& sim, const std::vector<std::unique_ptr<aexsim::instance>>& instances, int threads) {
+  std::barrier step(threads);
+  std::atomic<int32_t> failed{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      for (const auto& inst : instances) {
+        step.arrive_and_wait();
+        aexsim::instance frame;
+        frame.defs = inst->defs;
+        frame.input = aexsim::owned_world(inst->input.world.width, inst->input.world.height, false);
+        fill_ramp(frame.input);
+        frame.defs[0].u.ld = frame.input.world;
+        frame.sequence_data = inst->sequence_data;
+        aexsim::owned_world out(frame.input.world.width, frame.input.world.height, false);
+        if (sim.render_frame(frame, out) != PF_Err_NONE) ++failed;
+        frame.sequence_data = nullptr;
+      }
+    });
+  for (auto& t : pool) t.join();
+  return failed;
+}
+
+constexpr int burst_instances = 40, burst_threads = 15;
+
+// What the adapter may keep after a burst besides one idle grader per instance: graders for
+// as many renders at once as the machine has threads.
+int32_t spare_graders() { return int32_t(std::max(1u, std::thread::hardware_concurrency())); }
+
+std::vector<std::unique_ptr<aexsim::instance>> burst_instances_of(aexsim::host& sim) {
+  std::vector<std::unique_ptr<aexsim::instance>> all;
+  for (int n = 0; n < burst_instances; ++n) {
+    all.push_back(sim.new_instance(64, 64, false));
+    if (!all.back()) return {};
+    fill_ramp(all.back()->input);
+  }
+  return all;
+}
+
+// Forty layers rendered on fifteen threads: the graders of the renders that ran at once are
+// given back, not kept with each instance until it is removed.
+TEST_F(render_threads, a_burst_over_forty_instances_keeps_few_graders) {
+  start();
+  sim->iterate_threads = 1;
+  auto all = burst_instances_of(*sim);
+  ASSERT_EQ(all.size(), size_t(burst_instances));
+  const int32_t alive = report().components_made - report().components_destroyed;
+  ASSERT_EQ(burst(*sim, all, burst_threads), 0);
+  const int32_t kept = report().components_made - report().components_destroyed - alive;
+  EXPECT_LE(kept, burst_instances + spare_graders());
+  // What is kept goes with the instances.
+  for (auto& inst : all) ASSERT_EQ(sim->send(PF_Cmd_SEQUENCE_SETDOWN, inst.get()), PF_Err_NONE);
+  EXPECT_EQ(report().components_made - report().components_destroyed, alive - burst_instances);
+}
+
+// The same with the product's graders and their lattices, in bytes: after the instances
+// rendered once each (one idle grader each), a burst leaves at most the spares' memory.
+TEST_F(render_threads, a_burst_over_forty_product_instances_gives_its_memory_back) {
+  start(aexsim::after_effects, velvane_path());
+  sim->iterate_threads = 1;
+  auto all = burst_instances_of(*sim);
+  ASSERT_EQ(all.size(), size_t(burst_instances));
+  ASSERT_EQ(burst(*sim, all, 1), 0);
+  const size_t before = mallinfo2().uordblks;
+  ASSERT_EQ(burst(*sim, all, burst_threads), 0);
+  const size_t after = mallinfo2().uordblks;
+  if (before == 0) GTEST_SKIP() << "the allocator does not report its use (sanitizer build)";
+  // A grader with its lattices takes about 650 KiB; kept for every render that ran at once,
+  // this burst held about 180 MiB more.
+  EXPECT_LT(after, before + (size_t(spare_graders()) + 4) * (1u << 20)) << before << " -> " << after;
 }
 
 // The dialog's edits stay while the host renders the same effect on a render thread: the

@@ -159,19 +159,116 @@ TEST(velvane_component, interfaces) {
   EXPECT_TRUE(exporter->query_interface("lut_exporter", &again));
 
   EXPECT_FALSE(exporter->get_lut(nullptr));
+  // Before any render the LUT already is the grading of the current values (the defaults).
   lut3d before(2);
   ASSERT_TRUE(exporter->get_lut(&before));
   EXPECT_EQ(before.edge_length, 17u);
   ASSERT_EQ(before.points.size(), 4913u);
   EXPECT_TRUE(before.title.empty());
-  EXPECT_EQ(before.point_at(16, 0, 8).r, 1.0f);
-  EXPECT_EQ(before.point_at(16, 0, 8).b, 0.5f);
+  EXPECT_EQ(before.point_at(8, 8, 8).g, 128 / 255.0f);
+  EXPECT_TRUE(c.component->master_lattice() == make_identity_grid());
   c.render_setup();
   lut3d after(2);
   ASSERT_TRUE(exporter->get_lut(&after));
   EXPECT_EQ(after.point_at(8, 8, 8).g, 128 / 255.0f);
 
   EXPECT_EQ(c.component->create_view(), nullptr);
+}
+
+// A fraction of a continuous parameter's maximum; half of that for ranges around 0, so that
+// no step pushes the colours so far that a change of another one no longer shows.
+float value_at(int32_t i, float at) {
+  const velvane_range r = velvane_parameter_ranges[size_t(i)];
+  return r.maximum * (r.minimum < 0 ? at * 0.5f : at);
+}
+
+// Every continuous parameter away from its default, so that every step of the rebuild acts.
+void grade_everything(attached_component& c, float at) {
+  for (int i = 1; i < velvane_parameter_count; ++i)
+    c.set(std::string(velvane_parameter_names[size_t(i)]), value_at(i, at), true);
+}
+
+// The lattice a component that never rendered builds from the same values.
+lut_grid fresh_lattice(attached_component& c) {
+  attached_component fresh;
+  for (int32_t i = 0; i < velvane_parameter_count; ++i)
+    fresh.component->get_parameter(i)->set_value(c.component->get_parameter(i)->get_value(), true);
+  fresh.render_setup();
+  return fresh.component->master_lattice();
+}
+
+TEST(velvane_lattice, render_setup_with_unchanged_values_keeps_the_lattice) {
+  attached_component c;
+  grade_everything(c, 0.3f);
+  c.render_setup();
+  const uint64_t builds = c.component->lattice_builds();
+  const lut_grid built = c.component->master_lattice();
+  for (int frame = 0; frame < 3; ++frame) c.render_setup();
+  EXPECT_EQ(c.component->lattice_builds(), builds);
+  EXPECT_TRUE(c.component->master_lattice() == built);
+  // A value set again to what it was is no change either.
+  c.set("Master Hue", c.value("Master Hue"), true);
+  c.render_setup();
+  EXPECT_EQ(c.component->lattice_builds(), builds);
+}
+
+// Each of the 33 values changed alone rebuilds, and the lattice is the one a fresh rebuild
+// makes of the new values; back to the old value, the old lattice again.
+TEST(velvane_lattice, every_value_changed_alone_rebuilds) {
+  attached_component c;
+  grade_everything(c, 0.3f);
+  c.render_setup();
+  const lut_grid start = c.component->master_lattice();
+  for (int32_t i = 0; i < velvane_parameter_count; ++i) {
+    SCOPED_TRACE(velvane_parameter_names[size_t(i)]);
+    const std::shared_ptr<iparameter_v1> p = c.component->get_parameter(i);
+    const value_record old = p->get_value();
+    value_record changed = old;
+    if (i == 0) {
+      changed.set_value_b(true);
+    } else {
+      changed.set_value_f(value_at(i, 0.7f));
+    }
+    const uint64_t builds = c.component->lattice_builds();
+    p->set_value(changed, true);
+    c.render_setup();
+    EXPECT_EQ(c.component->lattice_builds(), builds + 1);
+    EXPECT_FALSE(c.component->master_lattice() == start) << "the grading changes";
+    EXPECT_TRUE(c.component->master_lattice() == fresh_lattice(c));
+    p->set_value(old, true);
+    c.render_setup();
+    EXPECT_EQ(c.component->lattice_builds(), builds + 2);
+    EXPECT_TRUE(c.component->master_lattice() == start);
+  }
+}
+
+// The LUT that export and presets take is the grading of the current values, also before the
+// next render; the lattice a frame grades with stays that frame's until its next render setup.
+TEST(velvane_lattice, lut_export_follows_values_changed_since_the_last_render) {
+  attached_component c;
+  grade_everything(c, 0.3f);
+  c.render_setup();
+  const lut_grid rendered = c.component->master_lattice();
+  grade_everything(c, 0.6f);
+  const lut_grid current = fresh_lattice(c);
+  ASSERT_FALSE(current == rendered);
+  lut3d lut(17);
+  ASSERT_TRUE(c.component->get_lut(&lut));
+  for (size_t i = 0; i < lattice_cells; ++i) ASSERT_EQ(lut.points[i], current[i]) << "cell " << i;
+  EXPECT_TRUE(c.component->master_lattice() == rendered);
+  // Asked again without a change, the same LUT without another build.
+  const uint64_t builds = c.component->lattice_builds();
+  lut3d again(17);
+  ASSERT_TRUE(c.component->get_lut(&again));
+  EXPECT_EQ(c.component->lattice_builds(), builds);
+  EXPECT_EQ(again.points, lut.points);
+  c.render_setup();
+  EXPECT_TRUE(c.component->master_lattice() == current);
+  // Once rendered, the LUT is the master lattice itself.
+  c.set("Sky Strength", 0, true);
+  c.render_setup();
+  ASSERT_TRUE(c.component->get_lut(&lut));
+  for (size_t i = 0; i < lattice_cells; ++i) ASSERT_EQ(lut.points[i], c.component->master_lattice()[i]);
 }
 
 TEST(velvane_component, unowned_component_fails_with_bad_weak_pointer) {

@@ -1,8 +1,7 @@
 // The rebuild, vectorised, against the copy of the plain per-cell rebuild kept in
 // bench/reference: every cell of the master lattice the same bits, with the shipped look
-// tables, over a table of settings and random ones.
+// tables, over a table of settings and random ones, at every level the rebuild can run at.
 #include "rebuild_reference.h"
-#include "worst_case_grading.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +15,10 @@
 
 #include "effect/hlc.h"
 #include "effect/parameter_names.h"
+#include "effect/row_kernel.h"
 #include "effect_fixtures.h"
 #include "fake_utils.h"
+#include "worst_case_grading.h"
 
 namespace lx1 {
 namespace {
@@ -32,10 +33,24 @@ class shipped_looks : public testing::fake_utils {
   }
 };
 
+// Runs check once at each rebuild level this machine has, the best one last.
+template <typename Check>
+void at_every_level(Check&& check) {
+  for (kernel_level level : {kernel_level::scalar, kernel_level::sse41, kernel_level::avx2}) {
+    if (level > best_kernel_level()) break;
+    set_rebuild_kernel_level(level);
+    ASSERT_EQ(rebuild_kernel_level(), level);
+    SCOPED_TRACE(kernel_level_name(level));
+    check();
+  }
+  set_rebuild_kernel_level(best_kernel_level());
+}
+
 class rebuild_reference : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { replace_utils(&looks); }
   static void TearDownTestSuite() { replace_utils(nullptr); }
+  void TearDown() override { set_rebuild_kernel_level(best_kernel_level()); }
   static shipped_looks looks;
 
   rebuild_reference() {
@@ -87,22 +102,26 @@ TEST_F(rebuild_reference, every_cell_matches_for_the_settings_table) {
       {"film", {{"Film Contrast Angle", 225}, {"Film Contrast Strength", 60}}},
       {"worst case", {reference::worst_case_grading.begin(), reference::worst_case_grading.end()}},
   };
-  for (const auto& [name, settings] : cases) EXPECT_EQ(compare(settings), -1) << name;
+  at_every_level([&] {
+    for (const auto& [name, settings] : cases) EXPECT_EQ(compare(settings), -1) << name;
+  });
 }
 
 // Random values of every continuous parameter inside its range.
 TEST_F(rebuild_reference, every_cell_matches_for_random_settings) {
-  std::mt19937 rng(20270101);
-  for (int run = 0; run < 40; ++run) {
-    std::vector<std::pair<std::string, float>> settings;
-    for (int i = 1; i < velvane_parameter_count; ++i) {
-      const velvane_range r = velvane_parameter_ranges[size_t(i)];
-      // Some parameters stay at 0 so that steps are also skipped.
-      const float v = rng() % 3 == 0 ? 0.0f : std::uniform_real_distribution<float>(r.minimum, r.maximum)(rng);
-      settings.emplace_back(std::string(velvane_parameter_names[size_t(i)]), v);
+  at_every_level([&] {
+    std::mt19937 rng(20270101);
+    for (int run = 0; run < 40; ++run) {
+      std::vector<std::pair<std::string, float>> settings;
+      for (int i = 1; i < velvane_parameter_count; ++i) {
+        const velvane_range r = velvane_parameter_ranges[size_t(i)];
+        // Some parameters stay at 0 so that steps are also skipped.
+        const float v = rng() % 3 == 0 ? 0.0f : std::uniform_real_distribution<float>(r.minimum, r.maximum)(rng);
+        settings.emplace_back(std::string(velvane_parameter_names[size_t(i)]), v);
+      }
+      ASSERT_EQ(compare(settings), -1) << "run " << run;
     }
-    ASSERT_EQ(compare(settings), -1) << "run " << run;
-  }
+  });
 }
 
 // Lattices full of ties, zeros of both signs, greys and the cube's corners, besides random
@@ -137,23 +156,25 @@ TEST_F(rebuild_reference, global_step_and_chroma_shift_match_on_edge_lattices) {
   mask half;
   std::mt19937 rng(5);
   for (float& m : half) m = float(rng() % 256) / 255.0f;
-  int k = 0;
-  for (const lut_grid& start : edge_lattices()) {
-    for (const auto& [gc, gl] : globals) {
-      lut_grid want = start, got = start;
-      reference::apply_global_chroma_luminance(want, gc, gl);
-      apply_global_chroma_luminance(got, gc, gl);
-      EXPECT_EQ(first_difference(want, got), -1) << "lattice " << k << " global " << gc << " " << gl;
-    }
-    for (int amount : {-40, -17, 1, 23, 40})
-      for (int mode : {0, 1}) {
+  at_every_level([&] {
+    int k = 0;
+    for (const lut_grid& start : edge_lattices()) {
+      for (const auto& [gc, gl] : globals) {
         lut_grid want = start, got = start;
-        reference::masked_chroma_shift(want, amount, half, mode);
-        masked_chroma_shift(got, amount, half, mode);
-        EXPECT_EQ(first_difference(want, got), -1) << "lattice " << k << " amount " << amount << " mode " << mode;
+        reference::apply_global_chroma_luminance(want, gc, gl);
+        apply_global_chroma_luminance(got, gc, gl);
+        EXPECT_EQ(first_difference(want, got), -1) << "lattice " << k << " global " << gc << " " << gl;
       }
-    ++k;
-  }
+      for (int amount : {-40, -17, 1, 23, 40})
+        for (int mode : {0, 1}) {
+          lut_grid want = start, got = start;
+          reference::masked_chroma_shift(want, amount, half, mode);
+          masked_chroma_shift(got, amount, half, mode);
+          EXPECT_EQ(first_difference(want, got), -1) << "lattice " << k << " amount " << amount << " mode " << mode;
+        }
+      ++k;
+    }
+  });
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct preview_seen {
   int32_t pixel_type = -1;
   bool has_source = false;
   float4 top_left;  // logical row 0, column 0
+  bool graded_here = false;  // the image is the one the pass graded its first pixel into
 };
 
 class scripted_view;
@@ -62,6 +63,7 @@ class editor_probe : public velvane {
         seen.height = display->height;
         seen.pixel_type = display->pixel_type;
         if (const uint8_t* row = display->row(0)) std::memcpy(&seen.top_left, row, sizeof seen.top_left);
+        seen.graded_here = display->row(0) == first_written.load();
       }
       std::lock_guard<std::mutex> lock(mutex);
       previews.push_back(seen);
@@ -83,6 +85,7 @@ class editor_probe : public velvane {
   void transform_color(int32_t x, int32_t y, const float4& in, float4& out) override {
     if (slow.load()) {
       in_pass.store(true);
+      if (x == 0 && y == 0) first_written.store(&out);
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     velvane::transform_color(x, y, in, out);
@@ -96,6 +99,7 @@ class editor_probe : public velvane {
   bool product_view = false;  // create_view makes the product's view (when the editor is linked)
   std::atomic<bool> slow{false};
   std::atomic<bool> in_pass{false};
+  std::atomic<const void*> first_written{nullptr};  // where a slow pass wrote pixel (0, 0)
   std::function<void(scripted_view&, int)> script;  // run at each idle with its number
   std::shared_ptr<scripted_view> made;
   std::mutex mutex;
@@ -358,6 +362,24 @@ TEST_F(OfxEditor, SlowPassesGiveASmallerInteractivePreview) {
   probe->slow.store(false);
   EXPECT_EQ(phase, 3);
   EXPECT_EQ(probe->previews.front().width, 64u);
+  EXPECT_EQ(host.destroy(e), kOfxStatOK);
+}
+
+// A finished pass reaches the editor as the very image it was graded into (the editor makes
+// the one copy it keeps), pass after pass, while the next pass grades into another image.
+TEST_F(OfxEditor, EachPassIsHandedOverWithoutACopy) {
+  auto e = make_instance(kOfxBitDepthFloat, {0, 0, 8, 4});
+  size_t asked = 0;
+  probe->script = [&](scripted_view& v, int) {
+    const size_t n = probe->preview_count();
+    if (n >= 4) return v.user_close();
+    if (n > asked) asked = n, v.change("Master Hue", 10.0f * float(n));
+  };
+  probe->slow.store(true);
+  ASSERT_EQ(open_and_render(e, {0, 0, 8, 4}), kOfxStatOK);
+  probe->slow.store(false);
+  ASSERT_GE(probe->previews.size(), 4u);
+  for (const preview_seen& p : probe->previews) EXPECT_TRUE(p.graded_here);
   EXPECT_EQ(host.destroy(e), kOfxStatOK);
 }
 

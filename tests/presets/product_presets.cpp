@@ -79,6 +79,35 @@ TEST_F(product, a_saved_preset_holds_every_parameter_the_state_and_the_lattice) 
   EXPECT_EQ(component->save_state(), saved);
 }
 
+// Values changed after the last render: the preset's lattice is still their grading, as the
+// next render will make it.
+TEST_F(product, a_preset_saved_before_the_next_render_holds_the_current_grading) {
+  grade();
+  set("Master Hue", 200.0f);
+  set("Sky Strength", 60.0f);
+  preset_manager manager{component};
+  ASSERT_EQ(manager.save_preset("Later", false), preset_manager::save_written);
+  const std::string text = read_bytes(manager.preset_path("Later"));
+  size_t at = text.find("\"lut_points\":[");
+  ASSERT_NE(at, std::string::npos);
+  at += 14;
+  component->handle_event(host_event(event_render_setup, invalid_id));
+  float worst = 0;
+  for (int r = 0; r < 17; ++r)
+    for (int g = 0; g < 17; ++g)
+      for (int b = 0; b < 17; ++b) {
+        float4 want;
+        component->transform_color(0, 0, {1.0f, r / 16.0f, g / 16.0f, b / 16.0f}, want);
+        for (float w : {want.r, want.g, want.b}) {
+          size_t used = 0;
+          const float stored = std::stof(text.substr(at, 32), &used);
+          at += used + 1;
+          worst = std::max(worst, std::fabs(stored - w));
+        }
+      }
+  EXPECT_LE(worst, 1e-6f);
+}
+
 TEST_F(product, exported_files_apply_the_components_colours_in_opencolorio) {
   grade();
   void* found = nullptr;

@@ -28,6 +28,7 @@ TEST_P(host_failures, MapToResultCodes) {
   EXPECT_EQ(out.failed_selector, c.selector);
   if (!c.pixels_written) {
     EXPECT_EQ(host.document.channels, original.channels);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(host.writes_of(ch), 0) << "channel " << ch;
   }
 }
 
@@ -61,8 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
                      ps::err::host_insufficient, ps::selector::start, false},
         failure_case{"unwritable_port", [](ps_host& h) { h.fail.port_unwritable = true; }, ps::err::host_insufficient,
                      ps::selector::start, false},
+        // Red and green are writable: nothing of them is written either.
+        failure_case{"unwritable_blue", [](ps_host& h) { h.fail.unwritable_channel = 2; }, ps::err::host_insufficient,
+                     ps::selector::start, false},
         failure_case{"write_error", [](ps_host& h) { h.fail.write_error = -1; }, ps::err::host_insufficient,
                      ps::selector::start, false},
+        // The run graded the document, but the next one would not start from its settings.
+        failure_case{"settings_not_saved", [](ps_host& h) { h.fail.registry_register_error = -1; },
+                     ps::err::bad_parameters, ps::selector::finish, true},
         failure_case{"foreign_channel_type",
                      [](ps_host& h) {
                        h.document.channel_types = {1, 9, 3};

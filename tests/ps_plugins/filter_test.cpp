@@ -288,36 +288,7 @@ TEST_P(rows, EveryLevelComesOutAsThePixelByPixelPassGaveIt) {
   host.document = original;
   ASSERT_EQ(host.run().result, 0);
 
-  probe->handle_event(host_event(event_render_setup, invalid_id));
-  const auto read = [](uint32_t s, int32_t depth) {
-    return depth == 16 ? static_cast<float>(int32_t(s) * 10 - 5) / 327675.0f : static_cast<float>(s) / 255.0f;
-  };
-  const auto write = [](float v, int32_t depth) -> uint32_t {
-    if (depth == 8) {
-      float s = v * 255.0f;
-      if (!(s > 0.0f)) s = 0.0f;
-      if (s > 255.0f) s = 255.0f;
-      return static_cast<uint32_t>(s);
-    }
-    float s = (v * 327675.0f + 5.0f) * 0.1f;
-    if (!(s > 0.0f)) s = 0.0f;
-    if (s > 32768.0f) s = 32768.0f;
-    return static_cast<uint32_t>(std::ceil(s - 0.5f));
-  };
-  size_t differing = 0;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const size_t at = size_t(y * w + x);
-      const float m = k.selection_depth ? std::clamp(read(original.selection[at], k.selection_depth), 0.0f, 1.0f) : 1.0f;
-      const float4 in{m, read(original.channels[0][at], k.depth), read(original.channels[1][at], k.depth),
-                      read(original.channels[2][at], k.depth)};
-      float4 graded;
-      probe->transform_color(x, y, in, graded);
-      const float out[3] = {(graded.r - in.r) * m + in.r, (graded.g - in.g) * m + in.g, (graded.b - in.b) * m + in.b};
-      for (int c = 0; c < 3; ++c)
-        if (host.document.channels[size_t(c)][at] != write(out[c], k.depth)) ++differing;
-    }
-  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(samples_unlike_the_pixel_pass(*probe, original, host.document), 0u);
   if (k.alpha) {
     EXPECT_TRUE(host.document.channels[3] == original.channels[3]);
   }
@@ -332,7 +303,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, rows,
                                            rows_case{"sixteen_bit_odd_width_selected", 16, 8, 251, 131},
                                            // Rows longer than one run of the pass, the last run short.
                                            rows_case{"sixteen_bit_wide_alpha_selected", 16, 16, 1001, 33, true},
-                                           rows_case{"eight_bit_wide_alpha", 8, 0, 700, 3, true}),
+                                           rows_case{"eight_bit_wide_alpha", 8, 0, 700, 3, true},
+                                           // Passes large enough for the rows to go to every core, the last band short.
+                                           rows_case{"eight_bit_all_cores_selected", 8, 8, 640, 203},
+                                           rows_case{"sixteen_bit_all_cores_alpha", 16, 0, 517, 205, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -76,6 +76,41 @@ void set_value(icomponent_v1& probe, const std::string& name, float v) {
   p->set_value(r, true);
 }
 
+size_t samples_unlike_the_pixel_pass(icomponent_v1& probe, const ps_document& original, const ps_document& got) {
+  probe.handle_event(host_event(event_render_setup, invalid_id));
+  const auto read = [](uint32_t s, int32_t depth) {
+    return depth == 16 ? static_cast<float>(int32_t(s) * 10 - 5) / 327675.0f : static_cast<float>(s) / 255.0f;
+  };
+  const auto write = [](float v, int32_t depth) -> uint32_t {
+    if (depth == 8) {
+      float s = v * 255.0f;
+      if (!(s > 0.0f)) s = 0.0f;
+      if (s > 255.0f) s = 255.0f;
+      return static_cast<uint32_t>(s);
+    }
+    float s = (v * 327675.0f + 5.0f) * 0.1f;
+    if (!(s > 0.0f)) s = 0.0f;
+    if (s > 32768.0f) s = 32768.0f;
+    return static_cast<uint32_t>(std::ceil(s - 0.5f));
+  };
+  const int32_t w = original.width, h = original.height, depth = original.depth;
+  const bool selected = original.has_selection;
+  size_t differing = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t at = size_t(y * w + x);
+      const float m = selected ? std::clamp(read(original.selection[at], original.selection_depth), 0.0f, 1.0f) : 1.0f;
+      const float4 in{m, read(original.channels[0][at], depth), read(original.channels[1][at], depth),
+                      read(original.channels[2][at], depth)};
+      float4 graded;
+      probe.transform_color(x, y, in, graded);
+      const float out[3] = {(graded.r - in.r) * m + in.r, (graded.g - in.g) * m + in.g, (graded.b - in.b) * m + in.b};
+      for (int c = 0; c < 3; ++c)
+        if (got.channels[size_t(c)][at] != write(out[c], depth)) ++differing;
+    }
+  return differing;
+}
+
 ps_document expected_grading(icomponent_v1& probe, const ps_document& original) {
   probe.handle_event(host_event(event_render_setup, invalid_id));
   ps_document out = original;

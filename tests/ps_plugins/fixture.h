@@ -46,6 +46,12 @@ ps_document expected_grading(icomponent_v1& probe, const ps_document& original);
 // off the nominal scale), and every pixel outside the selection exactly as it was.
 void expect_grading(const ps_document& got, icomponent_v1& probe, const ps_document& original);
 
+// Samples of `got` (red, green, blue) that differ from what the pixel-by-pixel pass writes
+// for `original` graded by the probe's settings: its sample reading, transform_color, the
+// blend by the selection weight and its sample writing, taken over here as that pass wrote
+// them. Rebuilds the probe's lattice first.
+size_t samples_unlike_the_pixel_pass(icomponent_v1& probe, const ps_document& original, const ps_document& got);
+
 // The descriptor item under a key; nullptr when there is none.
 const ps_item* find_item(const ps_descriptor& d, const std::string& key);
 ps::four_cc code(const std::string& four);

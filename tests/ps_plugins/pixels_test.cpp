@@ -46,7 +46,8 @@ TEST(ps_pixels, EverySampleReadsAsTheScalarTwinAtEveryLevel) {
     std::vector<float> weights(n);
     for (size_t i = 0; i < n; ++i) weights[i] = float(i % 97) / 96.0f;
     const size_t step = size_t(depth / 8);
-    for (size_t count : {n, n - 1, n - 3, n - 5}) {
+    // Lengths that leave every tail of the wider widths, 8k + 1 among them, and short rows.
+    for (size_t count : {n, n - 1, n - 3, n - 5, n - 7, size_t(1), size_t(9), size_t(17)}) {
       for (bool constant_alpha : {false, true}) {
         ps_lane_sources lanes;
         lanes[0] = constant_alpha ? ps_lane_source{ps_lane_source::constant, 1.0f}
@@ -60,6 +61,9 @@ TEST(ps_pixels, EverySampleReadsAsTheScalarTwinAtEveryLevel) {
         EXPECT_EQ(want[0].r, ps_sample_value(0, depth));
         EXPECT_EQ(want[length - 1].r, ps_sample_value(uint32_t(length - 1), depth));
         for (ps_pixel_level level : vector_levels) {
+          // A fresh output per level: a pixel a level leaves unwritten must not pass on the
+          // one before it wrote.
+          std::memset(static_cast<void*>(got.data()), 0xFF, got.size() * sizeof(float4));
           ps_gather_row(lanes, length, got.data(), level);
           EXPECT_TRUE(same_bits(want, got)) << "depth " << depth << " count " << length << " level " << int(level);
         }
@@ -135,7 +139,7 @@ TEST(ps_pixels, BlendsAndSamplesAreTheScalarTwinsAtEveryLevel) {
   }
   for (int32_t depth : {8, 16}) {
     const size_t bytes = size_t(depth / 8);
-    for (size_t count : {n, n - 1, n - 3, n - 5}) {
+    for (size_t count : {n, n - 1, n - 3, n - 5, n - (n - 1) % 8, size_t(1), size_t(9)}) {
       for (int mode = 0; mode < 3; ++mode) {  // blended by weights, by 1, or the input itself
         const float* const* g = mode == 2 ? nullptr : graded.rows;
         const float* w = mode == 0 ? weights.data() : nullptr;

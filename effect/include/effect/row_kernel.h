@@ -66,6 +66,13 @@ void grade_row_at(kernel_level level, const lut_grid& lattice, const void* in, v
 void grade_planes_at(kernel_level level, const lut_grid& lattice, const float* const (&in)[3],
                      float* const (&out)[3], size_t count);
 
+// The level of the lattice rebuild's whole-lattice steps (the deltas, the compose, the global
+// step and the skin chroma shift): the best one, unless set lower for the whole process (for
+// tests that compare the levels; one that is not available runs as the best one below it).
+// Set it only while no rebuild runs.
+kernel_level rebuild_kernel_level();
+void set_rebuild_kernel_level(kernel_level level);
+
 // What a component that grades through a lattice answers to query_interface("lattice"):
 // the lattice of the frame that the last event_render_setup prepared.
 inline constexpr const char* lattice_interface_name = "lattice";

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -52,9 +53,23 @@ class velvane : public ccomponent_v1, public lut_exporter {
   const lut_grid& master_lattice() const { return master_; }
   // The pad target of a zone (0 shadows, 1 mids, 2 highlights) from the current values.
   zone_pad_target zone_target(int zone) const;
+  // How many lattices were built from the parameters so far (for tests and benchmarks).
+  uint64_t lattice_builds() const { return lattice_builds_; }
 
  private:
+  // What a lattice is built from: the look tables and the value of every parameter the
+  // rebuild reads (as bits, so that a value of another sign or a NaN also counts as a change);
+  // a bypassed grading reads nothing else. All zero before the parameters exist.
+  struct lattice_inputs {
+    const void* looks = nullptr;
+    std::array<uint32_t, velvane_parameter_count> values{};
+    bool operator==(const lattice_inputs&) const = default;
+  };
+  lattice_inputs current_inputs() const;
+  // The master lattice made from the current values, unless it already was.
   void rebuild_lut();
+  // A lattice from the current values, into any lattice.
+  void build_lattice(lut_grid& out) const;
   // event_render: the rendered preview goes to an open editor view that takes previews.
   void hand_preview_to_view(const host_event& event);
   void couple_zone_parameters(uint32_t id);
@@ -74,6 +89,11 @@ class velvane : public ccomponent_v1, public lut_exporter {
   std::shared_ptr<iparameter_v1> skin_angle_, skin_strength_, skin_brightness_, skin_protect_;
 
   lut_grid master_;
+  std::optional<lattice_inputs> master_inputs_;  // what master_ was built from, when known
+  // The current grading for LUT export while master_ still holds the last frame's.
+  std::unique_ptr<lut_grid> export_;
+  std::optional<lattice_inputs> export_inputs_;
+  uint64_t lattice_builds_ = 0;
   std::unique_ptr<falloff_table> falloff_;
   skin_tables skin_;
 

@@ -61,6 +61,20 @@ class instance_registry {
     return true;
   }
 
+  // Removes the entry under `id` when it is `expected`; only that entry is looked at, so the
+  // lock is held for one lookup however many instances live.
+  bool erase(uint64_t id, const Entry& expected) {
+    std::optional<Entry> dropped;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = entries_.find(id);
+      if (it == entries_.end() || !(it->second == expected)) return false;
+      dropped = std::move(it->second);
+      entries_.erase(it);
+    }
+    return true;
+  }
+
   template <typename Match>
   bool erase_if(Match&& match) {
     std::optional<Entry> dropped;

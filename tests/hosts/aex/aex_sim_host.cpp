@@ -573,22 +573,34 @@ PF_Err iterate_any(PF_InData* in_data, int32_t, int32_t, PF_EffectWorld* src, co
   std::atomic<PF_Err> result{PF_Err_NONE};
   // As a host does it: a tight loop per row calling the effect back, the first error kept.
   const bool backwards = h.iterate_backwards;
-  auto rows = [&, backwards](int32_t first, int32_t step) {
+  const int32_t width = r.right - r.left;
+  const int32_t start = width > 0 ? ((h.iterate_row_start % width) + width) % width : 0;
+  auto row_range = [&, backwards, start](int32_t first, int32_t end, int32_t step) {
     PF_Err failed = PF_Err_NONE;
-    for (int32_t y = r.top + first; y < r.bottom; y += step) {
+    for (int32_t y = first; y < end; y += step) {
       auto* in = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(src->data) + size_t(src->rowbytes) * size_t(y));
       auto* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(dst->data) + size_t(dst->rowbytes) * size_t(y));
       if (backwards) {
         for (int32_t x = r.right - 1; x >= r.left; --x)
           if (PF_Err e = pix_fn(refcon, x, y, in + x, out + x)) failed = e;
       } else {
-        for (int32_t x = r.left; x < r.right; ++x)
+        for (int32_t k = 0; k < width; ++k) {
+          const int32_t x = r.left + (start + k) % width;
           if (PF_Err e = pix_fn(refcon, x, y, in + x, out + x)) failed = e;
+        }
       }
     }
     if (failed) result = failed;
   };
+  // Each thread takes every n-th row, or, with bands, the next band of rows still free.
   const int32_t n = std::max(1, h.iterate_threads);
+  const int32_t band = h.iterate_band_rows;
+  std::atomic<int32_t> next_band{r.top};
+  auto rows = [&](int32_t first, int32_t step) {
+    if (band <= 0) return row_range(r.top + first, r.bottom, step);
+    for (int32_t y = next_band.fetch_add(band); y < r.bottom; y = next_band.fetch_add(band))
+      row_range(y, std::min(y + band, r.bottom), 1);
+  };
   std::vector<std::thread> workers;
   for (int32_t t = 1; t < n; ++t) workers.emplace_back(rows, t, n);
   rows(0, n);

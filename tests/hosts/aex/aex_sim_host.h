@@ -62,7 +62,10 @@ class host {
   bool give_module_handle = false;     // answer PF_PlatData_RES_DLLINSTANCE
   void* main_window = nullptr;         // answer of PF_PlatData_MAIN_WND
   int32_t iterate_threads = 2;         // worker threads of iterate / iterate16
+  int32_t iterate_band_rows = 0;       // > 0: the threads take bands of this many rows in turn
   bool iterate_backwards = false;      // iterate walks each row from its last pixel to its first
+  int32_t iterate_row_start = 0;       // iterate starts each row this many pixels into it, walks to
+                                       // its end and then from its first pixel up to where it began
   bool view_has_transform = true;      // PF_GetDoesViewHaveColorSpaceXform
 
   // Failure injection by name: "suite:<name>/<version>" refuses that suite; "broker" gives no

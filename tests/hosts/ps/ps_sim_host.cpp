@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -130,17 +131,35 @@ struct ps_callbacks {
     return 0;
   }
 
+  // Adds the time of a channel transfer to the host's sum when it goes out of scope.
+  struct transfer_timer {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~transfer_timer() {
+      H().channel_transfer_ns +=
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+  };
+
+  // Photoshop calls back only on the thread that called the filter, and expects the same.
+  static void on_calling_thread(const char* what) {
+    if (std::this_thread::get_id() != H().calling_thread_)
+      H().violation(fmt::format("{0} called from another thread than the selector's", what));
+  }
+
   // --- channel ports ----------------------------------------------------------------------
   static port_rec* port_of(ps::channel_port p) { return reinterpret_cast<port_rec*>(p); }
   static ps::sp_err can_read(ps::channel_port p, uint8_t* can) {
+    on_calling_thread("CanRead");
     if (!p || !can) return bad_parameter;
     if (H().fail.can_read_error) return H().fail.can_read_error;
     *can = H().fail.port_unreadable ? 0 : 1;
     return 0;
   }
   static ps::sp_err can_write(ps::channel_port p, uint8_t* can) {
+    on_calling_thread("CanWrite");
     if (!p || !can) return bad_parameter;
-    *can = H().fail.port_unwritable || port_of(p)->channel < 0 ? 0 : 1;
+    const int ch = port_of(p)->channel;
+    *can = H().fail.port_unwritable || ch < 0 || ch == H().fail.unwritable_channel ? 0 : 1;
     return 0;
   }
   static bool memory_ok(const ps::pixel_memory_desc* m, int32_t width, int32_t depth) {
@@ -175,6 +194,8 @@ struct ps_callbacks {
     return f.read_error_on_channel < 0 || f.read_error_on_channel == channel ? f.read_error : 0;
   }
   static ps::sp_err read_pixels(ps::channel_port p, int32_t level, ps::rect32* rect, const ps::pixel_memory_desc* m) {
+    on_calling_thread("ReadPixelsFromLevel");
+    const transfer_timer timed;
     ps_document& d = H().document;
     if (!p || !rect || level != 0) return bad_parameter;
     const int ch = port_of(p)->channel;
@@ -193,6 +214,8 @@ struct ps_callbacks {
   }
   static ps::sp_err read_scaled(ps::channel_port p, ps::rect32* rect, const ps::ps_scaling* s,
                                 const ps::pixel_memory_desc* m) {
+    on_calling_thread("ReadScaledPixels");
+    const transfer_timer timed;
     ps_document& d = H().document;
     if (!p || !rect || !s) return bad_parameter;
     const int ch = port_of(p)->channel;
@@ -226,6 +249,8 @@ struct ps_callbacks {
     return 0;
   }
   static ps::sp_err write_pixels(ps::channel_port p, ps::rect32* rect, const ps::pixel_memory_desc* m) {
+    on_calling_thread("WritePixelsToBaseLevel");
+    const transfer_timer timed;
     ps_document& d = H().document;
     if (!p || !rect) return bad_parameter;
     const int ch = port_of(p)->channel;
@@ -514,7 +539,10 @@ struct ps_callbacks {
     return bad_parameter;
   }
 
-  static void progress(int32_t done, int32_t total) { H().progress_calls.emplace_back(done, total); }
+  static void progress(int32_t done, int32_t total) {
+    on_calling_thread("progress");
+    H().progress_calls.emplace_back(done, total);
+  }
   static uint8_t abort_proc() {
     ps_host& h = H();
     const int pass = ++h.editor_passes;
@@ -747,6 +775,7 @@ int16_t ps_host::about() {
 int16_t ps_host::call(int16_t selector) {
   build_records();
   int16_t result = 0x7777;  // the filter must set it
+  calling_thread_ = std::this_thread::get_id();
   main_(selector, &filter_, &data_slot_, &result);
   for (auto* h : handles_)
     if (h->locks) violation(fmt::format("a handle left locked after selector {0}", selector));
@@ -776,7 +805,10 @@ ps_outcome ps_host::run(const ps_run& how) {
     }
   }
   if (out.result == 0) {
-    call(ps::selector::finish);
+    if (const int16_t r = call(ps::selector::finish)) {
+      out.result = r;
+      out.failed_selector = ps::selector::finish;
+    }
     out.finished = true;
   }
   // Photoshop takes over what the filter left in the descriptor parameters.

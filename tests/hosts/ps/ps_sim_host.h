@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ofx/module.h"
@@ -57,6 +58,7 @@ struct ps_failures {
   ps::sp_err can_read_error = 0;
   bool port_unreadable = false;
   bool port_unwritable = false;
+  int unwritable_channel = -1;  // only this target channel answers CanWrite with false (-1: none)
   ps::sp_err read_error = 0;       // ReadPixelsFromLevel and ReadScaledPixels
   int read_error_on_channel = -1;  // only this target channel's reads (-1: every read)
   ps::sp_err write_error = 0;
@@ -76,7 +78,7 @@ struct ps_run {
 };
 
 struct ps_outcome {
-  int16_t result = 0;  // the first selector result that was not 0
+  int16_t result = 0;  // the first selector result that was not 0 (finish's too)
   int16_t failed_selector = -1;
   bool finished = false;   // finish ran
   ps_descriptor recorded;  // what the filter wrote at finish
@@ -106,6 +108,8 @@ class ps_host {
   ps_failures fail;
   int32_t host_version = (22 << 16) | (1 << 8) | 0;
   std::vector<std::pair<int32_t, int32_t>> progress_calls;
+  // Time spent inside the channel-port reads and writes (the host's own copying), summed.
+  int64_t channel_transfer_ns = 0;
 
   // The user at the filter's editor: asked once per pass of its loop (through the abort
   // procedure, which is the host's turn on Linux) with the pass number from 1; true closes
@@ -171,6 +175,7 @@ class ps_host {
   int channel_reads_[8] = {};
   int channel_writes_[8] = {};
   int selection_reads_ = 0;
+  std::thread::id calling_thread_;  // the thread of the selector being called
 };
 
 }  // namespace lx1::sim
