@@ -6,8 +6,10 @@
 //
 // Every look is one small model, stated in README.md, whose few parameters are fitted so the
 // look itself meets its reference rows: a hue-selective turn for sky and greenery, a
-// luminance-grey saturation change weighted by tone, a film curve through a colour crosstalk.
-// There are no per-node corrections. Deterministic.
+// luminance-grey saturation change weighted by tone, a film tone curve on lightness that
+// keeps greys and hues. Two looks whose rows force steep falls between neighbouring nodes are
+// then held to a bound with the least change (hold_falls); nothing else is set node by node.
+// Deterministic.
 #include <cairo.h>
 
 #include <algorithm>
@@ -199,10 +201,13 @@ struct hue_range {
 };
 
 // Faint colours, near-blacks and near-whites fade out (there the hue turns quickly from
-// node to node); greys themselves are left exactly alone.
-double colour_weight(const hcl& x, double full_chroma) {
-  const double c = clamp01(x.chroma / full_chroma);
-  return 0.5 * (c + c * c * (3 - 2 * c)) * smoothstep(0.0, 0.45, x.lightness) * (1 - smoothstep(0.7, 1.0, x.lightness));
+// node to node); greys themselves are left exactly alone. A look that darkens a lot fades in
+// from black more gently (an easing that starts steep and flattens): with the smoothstep, a
+// colour one node lighter would come out darker.
+double colour_weight(const hcl& x, double full_chroma, bool darkens) {
+  const double c = clamp01(x.chroma / full_chroma), t = clamp01(x.lightness / 0.45);
+  const double dark = darkens ? t * (2 - t) : smoothstep(0.0, 0.45, x.lightness);
+  return 0.5 * (c + c * c * (3 - 2 * c)) * dark * (1 - smoothstep(0.7, 1.0, x.lightness));
 }
 
 using cast = std::function<rgb(const rgb&)>;
@@ -223,7 +228,7 @@ model hue_look(hue_range range, node ref, rgb target, cast tint = no_cast) {
     if (x.chroma <= 0) return c;
     const rgb d = tint(c);
     rgb out = c;
-    const double w = range.weight(x.hue) * colour_weight(x, from.chroma);
+    const double w = range.weight(x.hue) * colour_weight(x, from.chroma, to.lightness < 0.5 * from.lightness);
     if (w > 0) {
       const double l = x.lightness + w * (proportional(x.lightness, from.lightness, to.lightness) - x.lightness);
       out = from_hcl({x.hue + w * turn, x.chroma * (1 + w * (gain - 1)), l});
@@ -332,13 +337,12 @@ model saturation_look(luminance y, tone_weight tone, boost b) {
   };
 }
 
-// ---- Film contrast: per-channel S-curves after a colour crosstalk.
+// ---- Film contrast: a tone curve on the luminance grey, and the colour around it.
 
 // A film S-curve on x held in 0..1: the contrast sigmoid x^k / (x^k + c (1 - x)^k) (steeper
 // mid-tones, deeper toe and softer shoulder for k above 1; c moves the pivot), then a gamma
 // that brightens (below 1) or darkens the mid-tones. All three are held positive (as
-// exponentials of the fitted values), so the curve always rises; below 0 the channel is
-// black.
+// exponentials of the fitted values), so the curve always rises.
 struct film_curve {
   double log_k, log_c, log_gamma;
   double operator()(double x) const {
@@ -348,14 +352,44 @@ struct film_curve {
   }
 };
 
+// A value around the hue circle through a few hues, eased between neighbouring ones with a
+// half cosine: it never overshoots the values it goes through (a single wave through three
+// rows far apart in value swings beyond them, into hues no row asked for).
+struct hue_ease {
+  std::vector<std::pair<double, double>> points;  // (hue, value), hues rising, all in 0..360
+  double operator()(double hue) const {
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+      const auto& [h0, v0] = points[i];
+      const auto& [h1, v1] = points[(i + 1) % n];
+      const double span = i + 1 < n ? h1 - h0 : h1 + 360 - h0;
+      double x = hue - h0;
+      if (x < 0) x += 360;
+      if (x <= span) return v0 + (v1 - v0) * (1 - std::cos(pi * x / span)) / 2;
+    }
+    return points.front().second;
+  }
+};
+
+// The curve acts on a colour's lightness alone, so greys stay greys (up to a faint mid-tone
+// tint that fades out toward black and white). A colour keeps its hue but for a small turn,
+// its chroma grows or shrinks, and its lightness moves by a share of its room above or
+// below that grows with its chroma: turn, gain and share per unit of chroma are eased around
+// the hue circle through the colour rows.
+// Chroma is held inside the gamut at the colour's own hue and lightness, never clipped
+// channel by channel, which would turn the hue.
 struct film {
-  std::array<double, 9> mix;  // rows: output red, green, blue from input red, green, blue
-  std::array<film_curve, 3> curve;
-  double pre(int i, const rgb& c) const { return mix[3 * i] * c.r + mix[3 * i + 1] * c.g + mix[3 * i + 2] * c.b; }
+  film_curve curve;
+  rgb tint;
+  hue_ease gain, turn, lift;
+  static double tint_weight(double lightness) { return 4 * lightness * (1 - lightness); }
+  static double lifted(double v, double share) { return share < 0 ? v * (1 + share) : 1 - (1 - v) * (1 - share); }
   rgb operator()(const rgb& c) const {
-    rgb out;
-    for (int i = 0; i < 3; ++i) out.at(i) = clamp01(curve[size_t(i)](pre(i, c)));
-    return out;
+    const hcl x = to_hcl(c);
+    const double w = smoothstep(0.0, 0.3, x.chroma), t = tint_weight(x.lightness);
+    const rgb out =
+        from_hcl({x.hue + w * turn(x.hue), x.chroma * gain(x.hue), lifted(curve(x.lightness), clamp01(x.chroma / 0.45) * lift(x.hue))});
+    return {clamp01(out.r + t * tint.r), clamp01(out.g + t * tint.g), clamp01(out.b + t * tint.b)};
   }
 };
 
@@ -364,74 +398,46 @@ struct row {
   rgb value;
 };
 
-// Newton steps of least size (the system has more unknowns than rows), so the fit stays
-// as close as it can to a plain curve without crosstalk.
-std::vector<double> newton_least_change(const residuals& f, std::vector<double> x) {
-  for (int iteration = 0; iteration < 50; ++iteration) {
-    const std::vector<double> r = f(x);
-    double size = 0, squares = 0;
-    for (double v : r) {
-      size = std::max(size, std::fabs(v));
-      squares += v * v;
-    }
-    if (size < 1e-12) break;
-    const size_t m = r.size(), n = x.size();
-    std::vector<std::vector<double>> jac(m, std::vector<double>(n));
-    for (size_t k = 0; k < n; ++k) {
-      std::vector<double> moved = x;
-      moved[k] += 1e-7;
-      const std::vector<double> rk = f(moved);
-      for (size_t i = 0; i < m; ++i) jac[i][k] = (rk[i] - r[i]) / 1e-7;
-    }
-    std::vector<std::vector<double>> jjt(m, std::vector<double>(m));
-    for (size_t i = 0; i < m; ++i)
-      for (size_t j = 0; j < m; ++j)
-        for (size_t k = 0; k < n; ++k) jjt[i][j] += jac[i][k] * jac[j][k];
-    for (size_t i = 0; i < m; ++i) jjt[i][i] += 1e-10;  // rows that say nearly the same
-    std::vector<double> minus(m);
-    for (size_t i = 0; i < m; ++i) minus[i] = -r[i];
-    const std::vector<double> y = solve_linear(jjt, minus);
-    std::vector<double> step(n);
-    for (size_t k = 0; k < n; ++k)
-      for (size_t i = 0; i < m; ++i) step[k] += jac[i][k] * y[i];
-    // Halve the step until it helps (far from the answer a full step can overshoot).
-    for (double share = 1; share > 1e-3; share /= 2) {
-      std::vector<double> tried = x;
-      for (size_t k = 0; k < n; ++k) tried[k] += share * step[k];
-      double tried_squares = 0;
-      for (double v : f(tried)) tried_squares += std::isfinite(v) ? v * v : 1e300;
-      if (tried_squares < squares) {
-        x = tried;
-        break;
-      }
-    }
-  }
-  return x;
-}
-
-// Fits crosstalk and curves to the rows; a row value of 0 asks that the channel is pushed
-// a little below black (it is clipped there).
-film fit_film(const std::vector<row>& rows, double log_k, double log_gamma) {
-  const auto make = [](const std::vector<double>& p) {
-    film f;
-    for (int k = 0; k < 9; ++k) f.mix[size_t(k)] = p[size_t(k)];
-    for (int i = 0; i < 3; ++i)
-      f.curve[size_t(i)] = {p[size_t(9 + 3 * i)], p[size_t(10 + 3 * i)], p[size_t(11 + 3 * i)]};
-    return f;
+// The curve goes through the grey rows (its steepness and gamma for two, its gamma alone
+// for one); turn, gain and lift go through the colour rows.
+film fit_film(const std::vector<std::pair<double, double>>& greys, rgb tint, std::vector<row> rows, double log_k) {
+  const double tint_mean = (tint.r + tint.g + tint.b) / 3;
+  const auto curve_misses = [&](const film_curve& c) {
+    std::vector<double> r;
+    for (const auto& [in, out] : greys) r.push_back(c(in) + film::tint_weight(in) * tint_mean - out);
+    return r;
   };
-  const std::vector<double> x = newton_least_change(
-      [&](const std::vector<double>& p) {
-        const film f = make(p);
-        std::vector<double> r;
-        for (const row& rw : rows) {
-          const rgb in = colour_of(rw.at);
-          for (int i = 0; i < 3; ++i)
-            r.push_back(rw.value.at(i) <= 0 ? f.pre(i, in) + 0.02 : f.curve[size_t(i)](f.pre(i, in)) - rw.value.at(i));
-        }
-        return r;
-      },
-      {1, 0, 0, 0, 1, 0, 0, 0, 1, log_k, 0, log_gamma, log_k, 0, log_gamma, log_k, 0, log_gamma});
-  return make(x);
+  film_curve curve{log_k, 0, 0};
+  if (greys.size() == 2) {
+    const std::vector<double> x =
+        newton([&](const std::vector<double>& p) { return curve_misses({p[0], 0, p[1]}); }, {log_k, 0});
+    curve = {x[0], 0, x[1]};
+  } else {
+    const std::vector<double> x =
+        newton([&](const std::vector<double>& p) { return curve_misses({log_k, 0, p[0]}); }, {0});
+    curve = {log_k, 0, x[0]};
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const row& a, const row& b) { return to_hcl(colour_of(a.at)).hue < to_hcl(colour_of(b.at)).hue; });
+  film f{curve, tint, {}, {}, {}};
+  for (const row& rw : rows) {
+    const rgb in = colour_of(rw.at);
+    const hcl from = to_hcl(in);
+    const double t = film::tint_weight(from.lightness);
+    const rgb& v = rw.value;
+    const hcl to = to_hcl({v.r - t * tint.r, v.g - t * tint.g, v.b - t * tint.b});
+    const double plain = curve(from.lightness);
+    const double share = to.lightness < plain ? to.lightness / plain - 1 : 1 - (1 - to.lightness) / (1 - plain);
+    f.gain.points.push_back({from.hue, to.chroma / from.chroma});
+    f.turn.points.push_back({from.hue, hue_turn(from.hue, to.hue)});
+    f.lift.points.push_back({from.hue, share / clamp01(from.chroma / 0.45)});
+  }
+  // Yellows do as the skin row does; the change toward the foliage row's begins past them,
+  // where green leads: there a rising red turns the hue toward yellow without lowering
+  // the red.
+  const size_t skin = 0;
+  for (hue_ease* e : {&f.gain, &f.turn, &f.lift}) e->points.insert(e->points.begin() + 1, {60.0, e->points[skin].second});
+  return f;
 }
 
 // Per-channel film curve with a tint for the looks that have no reference rows.
@@ -452,6 +458,9 @@ model tinted_curve(double lift, double contrast, rgb tint_mid, rgb tint_top) {
 struct look {
   const char* name;
   model apply;
+  // The most that an output channel may fall where its own input rises to the next node,
+  // held by hold_falls (0: as the model makes it).
+  double fall_bound = 0;
 };
 
 const rgb sky_100_row{0, 0.645, 0.82}, sky_minus100_row{0.062, 0.117, 0.168};
@@ -465,29 +474,29 @@ std::vector<look> looks() {
       {{{sky_node, {0.016, 0.465, 0.945}}, {foliage_node, {0.199, 0.719, 0}}, {skin_node, {0.957, 0.562, 0.281}}}});
   // Besides the reference rows, more contrast keeps its deep toe: dark grey (2,2,2) at
   // 0.109.
-  const film contrast_up = fit_film({{{2, 2, 2}, {0.109, 0.109, 0.109}},
-                                     {{8, 8, 8}, {0.57, 0.57, 0.57}},
-                                     {sky_node, {0.516, 0.637, 0.887}},
+  const film contrast_up = fit_film({{0.125, 0.109}, {0.5, 0.57}}, {0, 0, 0},
+                                    {{sky_node, {0.516, 0.637, 0.887}},
                                      {foliage_node, {0.34, 0.758, 0}},
                                      {skin_node, {0.895, 0.684, 0.582}}},
-                                    0.2, -0.2);
-  const film contrast_down = fit_film({{{8, 8, 8}, {0.453, 0.453, 0.445}},
-                                       {sky_node, {0.367, 0.508, 0.75}},
+                                    0.2);
+  // Less contrast warms the mid-tones by two codes of blue, and nothing of white or black.
+  const film contrast_down = fit_film({{0.5, 0.4503}}, {0.0027, 0.0027, -0.0053},
+                                      {{sky_node, {0.367, 0.508, 0.75}},
                                        {foliage_node, {0.352, 0.613, 0.25}},
                                        {skin_node, {0.77, 0.555, 0.449}}},
-                                      -0.2, 0.1);
+                                      -0.2);
   return {
       {"filmkontrast_100.bin", contrast_up},
       {"filmkontrast_minus100.bin", contrast_down},
       {"film_contrast_highlights_north.bin", tinted_curve(0.02, 0.03, {0.01, 0, -0.015}, {0.05, 0.035, 0.01})},
       {"film_contrast_shadows_south.bin", tinted_curve(0.03, -0.035, {-0.01, 0, 0.02}, {-0.03, -0.02, 0})},
       {"sky_100.bin", hue_look(sky, sky_node, sky_100_row, sky_cast)},
-      {"sky_minus100.bin", hue_look(sky, sky_node, sky_minus100_row, sky_cast)},
+      {"sky_minus100.bin", hue_look(sky, sky_node, sky_minus100_row, sky_cast), 0.025},
       {"sky_bright_purple.bin", hue_look(sky, sky_node, {0.5, 0.46, 0.92})},
       {"sky_dark_turquoise.bin", hue_look(sky, sky_node, {0.15, 0.45, 0.62})},
       {"greenery_bright.bin", hue_look(greenery, foliage_node, {0.42, 0.86, 0.3})},
       {"greenery_olive.bin", hue_look(greenery, foliage_node, {0.46, 0.54, 0.2})},
-      {"greenery_yellow.bin", hue_look(greenery, foliage_node, greenery_yellow_row, warm_cast)},
+      {"greenery_yellow.bin", hue_look(greenery, foliage_node, greenery_yellow_row, warm_cast), 0.0095},
       {"greenery_irish.bin", hue_look(greenery, foliage_node, {0.22, 0.6, 0.24})},
       {"saturation100_schatten.bin", saturation_look(y, shadows_weight, without_darkening(more))},
       {"saturation_minus100_schatten.bin", desaturation_look(y, shadows_weight)},
@@ -496,6 +505,87 @@ std::vector<look> looks() {
       {"saturation100_lichter.bin", saturation_look(y, highlights_weight, without_darkening(more))},
       {"saturation_minus100_lichter.bin", desaturation_look(y, highlights_weight)},
   };
+}
+
+// The least weighted change to v (a chain of nodes) after which v[k] + bound k never falls:
+// an isotonic regression by pooling adjacent violators.
+std::vector<double> hold_chain(const std::vector<double>& v, const std::vector<double>& weight, double bound) {
+  struct block {
+    double sum, weight;
+    int count;
+  };
+  std::vector<block> blocks;
+  for (size_t k = 0; k < v.size(); ++k) {
+    blocks.push_back({weight[k] * (v[k] + bound * double(k)), weight[k], 1});
+    while (blocks.size() > 1 &&
+           blocks[blocks.size() - 2].sum / blocks[blocks.size() - 2].weight > blocks.back().sum / blocks.back().weight) {
+      const block last = blocks.back();
+      blocks.pop_back();
+      blocks.back() = {blocks.back().sum + last.sum, blocks.back().weight + last.weight,
+                       blocks.back().count + last.count};
+    }
+  }
+  std::vector<double> out;
+  for (const block& b : blocks)
+    for (int n = 0; n < b.count; ++n) out.push_back(b.sum / b.weight - bound * double(out.size()));
+  return out;
+}
+
+// Holds the table's falls with the least weighted change: each channel along its own axis
+// falls by at most `bound` from node to node, and the lightness ((max + min) / 2) along the
+// grey direction by at most a third of it. Nodes the look changes most weigh most, so the
+// change goes to the soft edges of its hues, and the reference nodes do not move. The two
+// holds take turns; the channel hold comes last, so it always holds.
+void hold_falls(std::vector<rgb>& t, double bound) {
+  const auto reference = [](int i) {
+    for (const node& n : {node{8, 8, 8}, sky_node, foliage_node, skin_node})
+      if (i == n.r * 289 + n.g * 17 + n.b) return true;
+    return false;
+  };
+  const std::vector<rgb> model = t;
+  // How much the look moves a node's channel (3: its largest move).
+  const auto change = [&](int i, int ch) {
+    const rgb identity{(i / 289) / 16.0, (i / 17 % 17) / 16.0, (i % 17) / 16.0};
+    double most = 0;
+    for (int k = 0; k < 3; ++k)
+      if (ch == 3 || ch == k) most = std::max(most, std::fabs(model[size_t(i)].at(k) - identity.at(k)));
+    return most;
+  };
+  const auto weight = [&](int i, int ch) { return reference(i) ? 1e9 : change(i, ch) + 0.01; };
+  const auto lightness = [](const rgb& c) { return (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) / 2; };
+  const int stride[3] = {289, 17, 1};
+  for (int round = 0; round < 8; ++round) {
+    if (round > 0)
+      for (int start = 0; start < cells; ++start) {
+        const int r = start / 289, g = start / 17 % 17, b = start % 17;
+        if (r != 0 && g != 0 && b != 0) continue;  // chains start on a face of the cube
+        std::vector<int> chain;
+        for (int k = 0; r + k < N && g + k < N && b + k < N; ++k) chain.push_back(start + k * 307);
+        std::vector<double> v, w;
+        for (int i : chain) {
+          v.push_back(lightness(t[size_t(i)]));
+          w.push_back(weight(i, 3));
+        }
+        const std::vector<double> held = hold_chain(v, w, bound / 3);
+        for (size_t k = 0; k < chain.size(); ++k) {
+          rgb& c = t[size_t(chain[k])];
+          const double shift = held[k] - v[k];
+          c = {clamp01(c.r + shift), clamp01(c.g + shift), clamp01(c.b + shift)};
+        }
+      }
+    for (int ch = 0; ch < 3; ++ch)
+      for (int start = 0; start < cells; ++start) {
+        if ((start / stride[ch]) % N != 0) continue;
+        std::vector<double> v, w;
+        for (int k = 0; k < N; ++k) {
+          const int i = start + k * stride[ch];
+          v.push_back(t[size_t(i)].at(ch));
+          w.push_back(weight(i, ch));
+        }
+        const std::vector<double> held = hold_chain(v, w, bound);
+        for (int k = 0; k < N; ++k) t[size_t(start + k * stride[ch])].at(ch) = held[size_t(k)];
+      }
+  }
 }
 
 std::vector<rgb> build(const look& l) {
@@ -507,6 +597,10 @@ std::vector<rgb> build(const look& l) {
         const rgb c = l.apply(in);
         out[size_t(r * 289 + g * 17 + b)] = {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
       }
+  if (l.fall_bound > 0) {
+    hold_falls(out, l.fall_bound);
+    for (rgb& c : out) c = {clamp01(c.r), clamp01(c.g), clamp01(c.b)};  // keeps the holds: clamping keeps order
+  }
   return out;
 }
 
