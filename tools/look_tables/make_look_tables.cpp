@@ -653,10 +653,13 @@ rgb lookup(const std::vector<rgb>& t, const rgb& c) {
 }
 
 bool write_contact_sheet(const std::string& path, const std::vector<look>& all) {
-  // Each chart: hue 0..360 across (a degree a pixel), lightness 1..0 down, in two bands of
-  // HSL saturation (0.85 above, 0.4 below); before on the left, after on the right.
-  constexpr int chart_w = 360, band_h = 64, chart_h = 2 * band_h, label_h = 20, gap = 14;
-  constexpr int columns = 2, pair_w = 2 * chart_w + 6, cell_w = pair_w + gap, cell_h = label_h + chart_h + gap;
+  // Each look: a chart of hue 0..360 across (a degree a pixel), lightness 1..0 down, in two
+  // bands of HSL saturation (0.85 above, 0.4 below); under it a grey ramp from black to
+  // white and a hue circle (hue around, HSL saturation outward, lightness 0.5), where a cast
+  // on neutrals or a turn of hues shows at a glance. Before on the left, after on the right.
+  constexpr int chart_w = 360, band_h = 64, chart_h = 2 * band_h, ramp_h = 16, circle_d = 100;
+  constexpr int pane_h = chart_h + 4 + ramp_h + 4 + circle_d, label_h = 20, gap = 14;
+  constexpr int columns = 2, pair_w = 2 * chart_w + 6, cell_w = pair_w + gap, cell_h = label_h + pane_h + gap;
   const int rows = (static_cast<int>(all.size()) + columns - 1) / columns;
   const int width = columns * cell_w + gap, height = rows * cell_h + gap;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -675,14 +678,30 @@ bool write_contact_sheet(const std::string& path, const std::vector<look>& all) 
     const std::vector<rgb> table = build(all[n]);
     const int x0 = gap + static_cast<int>(n % columns) * cell_w;
     const int y0 = gap + static_cast<int>(n / columns) * cell_h + label_h;
+    // Every pixel of a pane once before and once after.
+    const auto both = [&](int xx, int yy, const rgb& before) {
+      put(x0 + xx, y0 + yy, before);
+      put(x0 + chart_w + 6 + xx, y0 + yy, lookup(table, before));
+    };
     for (int yy = 0; yy < chart_h; ++yy)
       for (int xx = 0; xx < chart_w; ++xx) {
         const double s = yy < band_h ? 0.85 : 0.4;
         const double l = 1 - ((yy % band_h) + 0.5) / band_h;
-        const double c = s * gamut_chroma(l);
-        const rgb before = from_hcl({xx + 0.5, c, l});
-        put(x0 + xx, y0 + yy, before);
-        put(x0 + chart_w + 6 + xx, y0 + yy, lookup(table, before));
+        both(xx, yy, from_hcl({xx + 0.5, s * gamut_chroma(l), l}));
+      }
+    const int ramp_y = chart_h + 4, circle_y = ramp_y + ramp_h + 4;
+    for (int yy = 0; yy < ramp_h; ++yy)
+      for (int xx = 0; xx < chart_w; ++xx) {
+        const double v = (xx + 0.5) / chart_w;
+        both(xx, ramp_y + yy, {v, v, v});
+      }
+    const double radius = circle_d / 2.0, centre_x = chart_w / 2.0;
+    for (int yy = 0; yy < circle_d; ++yy)
+      for (int xx = 0; xx < chart_w; ++xx) {
+        const double dx = xx + 0.5 - centre_x, dy = radius - (yy + 0.5), rho = std::hypot(dx, dy) / radius;
+        if (rho > 1) continue;
+        const double hue = std::atan2(dy, dx) * 180 / pi;
+        both(xx, circle_y + yy, from_hcl({hue, rho * gamut_chroma(0.5), 0.5}));
       }
   }
   cairo_surface_mark_dirty(surface);
