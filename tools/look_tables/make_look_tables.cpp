@@ -533,8 +533,9 @@ std::vector<double> hold_chain(const std::vector<double>& v, const std::vector<d
 
 // Holds the table's falls with the least weighted change: each channel along its own axis
 // falls by at most `bound` from node to node, and the lightness ((max + min) / 2) along the
-// grey direction by at most a third of it. Nodes the look changes most weigh most, so the
-// change goes to the soft edges of its hues, and the reference nodes do not move. The two
+// grey direction by at most a third of it. Nodes the look changes most weigh most, and so do
+// the ones it leaves alone, so the change goes to the soft edges of its hues; the reference
+// nodes do not move. The two
 // holds take turns; the channel hold comes last, so it always holds.
 void hold_falls(std::vector<rgb>& t, double bound) {
   const auto reference = [](int i) {
@@ -551,7 +552,10 @@ void hold_falls(std::vector<rgb>& t, double bound) {
       if (ch == 3 || ch == k) most = std::max(most, std::fabs(model[size_t(i)].at(k) - identity.at(k)));
     return most;
   };
-  const auto weight = [&](int i, int ch) { return reference(i) ? 1e9 : change(i, ch) + 0.01; };
+  const auto weight = [&](int i, int ch) {
+    const double c = change(i, ch);
+    return reference(i) ? 1e9 : c < 0.01 ? 1 : c + 0.01;
+  };
   const auto lightness = [](const rgb& c) { return (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) / 2; };
   const int stride[3] = {289, 17, 1};
   for (int round = 0; round < 8; ++round) {
