@@ -387,8 +387,8 @@ struct film {
   rgb operator()(const rgb& c) const {
     const hcl x = to_hcl(c);
     const double w = smoothstep(0.0, 0.3, x.chroma), t = tint_weight(x.lightness);
-    const rgb out =
-        from_hcl({x.hue + w * turn(x.hue), x.chroma * gain(x.hue), lifted(curve(x.lightness), clamp01(x.chroma / 0.45) * lift(x.hue))});
+    const rgb out = from_hcl({x.hue + w * turn(x.hue), x.chroma * gain(x.hue),
+                              lifted(curve(x.lightness), clamp01(x.chroma / 0.45) * lift(x.hue))});
     return {clamp01(out.r + t * tint.r), clamp01(out.g + t * tint.g), clamp01(out.b + t * tint.b)};
   }
 };
@@ -432,11 +432,11 @@ film fit_film(const std::vector<std::pair<double, double>>& greys, rgb tint, std
     f.turn.points.push_back({from.hue, hue_turn(from.hue, to.hue)});
     f.lift.points.push_back({from.hue, share / clamp01(from.chroma / 0.45)});
   }
-  // Yellows do as the skin row does; the change toward the foliage row's begins past them,
-  // where green leads: there a rising red turns the hue toward yellow without lowering
-  // the red.
-  const size_t skin = 0;
-  for (hue_ease* e : {&f.gain, &f.turn, &f.lift}) e->points.insert(e->points.begin() + 1, {60.0, e->points[skin].second});
+  // Yellows do as the skin row (the first by hue) does; the change toward the foliage row's
+  // begins past them, where green leads: there a rising red turns the hue toward yellow
+  // without lowering the red.
+  for (hue_ease* e : {&f.gain, &f.turn, &f.lift})
+    e->points.insert(e->points.begin() + 1, {60.0, e->points[0].second});
   return f;
 }
 
@@ -496,6 +496,7 @@ std::vector<look> looks() {
       {"sky_dark_turquoise.bin", hue_look(sky, sky_node, {0.15, 0.45, 0.62})},
       {"greenery_bright.bin", hue_look(greenery, foliage_node, {0.42, 0.86, 0.3})},
       {"greenery_olive.bin", hue_look(greenery, foliage_node, {0.46, 0.54, 0.2})},
+      // Held a little inside 0.01, which the stored float32 values must keep.
       {"greenery_yellow.bin", hue_look(greenery, foliage_node, greenery_yellow_row, warm_cast), 0.0095},
       {"greenery_irish.bin", hue_look(greenery, foliage_node, {0.22, 0.6, 0.24})},
       {"saturation100_schatten.bin", saturation_look(y, shadows_weight, without_darkening(more))},
@@ -514,11 +515,11 @@ std::vector<double> hold_chain(const std::vector<double>& v, const std::vector<d
     double sum, weight;
     int count;
   };
+  const auto level = [](const block& b) { return b.sum / b.weight; };
   std::vector<block> blocks;
   for (size_t k = 0; k < v.size(); ++k) {
     blocks.push_back({weight[k] * (v[k] + bound * double(k)), weight[k], 1});
-    while (blocks.size() > 1 &&
-           blocks[blocks.size() - 2].sum / blocks[blocks.size() - 2].weight > blocks.back().sum / blocks.back().weight) {
+    while (blocks.size() > 1 && level(blocks[blocks.size() - 2]) > level(blocks.back())) {
       const block last = blocks.back();
       blocks.pop_back();
       blocks.back() = {blocks.back().sum + last.sum, blocks.back().weight + last.weight,
@@ -527,7 +528,7 @@ std::vector<double> hold_chain(const std::vector<double>& v, const std::vector<d
   }
   std::vector<double> out;
   for (const block& b : blocks)
-    for (int n = 0; n < b.count; ++n) out.push_back(b.sum / b.weight - bound * double(out.size()));
+    for (int n = 0; n < b.count; ++n) out.push_back(level(b) - bound * double(out.size()));
   return out;
 }
 
