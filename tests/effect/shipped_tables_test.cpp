@@ -6,7 +6,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -123,7 +122,7 @@ TEST(shipped_look_tables, smooth_between_neighbouring_nodes) {
 // No folds: where one input channel rises from a node to its neighbour, that output channel
 // does not fall (a fold turns a smooth gradient into a reversed band). "sky_minus100.bin"
 // may fall a little further: it takes the sky-blue row (6,9,14) down to blue 0.168 while
-// teals a few nodes below it along blue are not sky and keep their blue.
+// teals six nodes below it along blue are not sky, so blue has to fall over those nodes.
 TEST(shipped_look_tables, no_folds) {
   for (const look_resource& res : look_resources()) {
     const float bound = std::string(res.name) == "sky_minus100.bin" ? 0.03f : 0.01f;
@@ -295,8 +294,7 @@ double hue_turn(const float4& in, const float4& out) {
   double h0, h1, c, l;
   rgb_to_hlc(in.r * 255.0, in.g * 255.0, in.b * 255.0, h0, c, l);
   rgb_to_hlc(out.r * 255.0, out.g * 255.0, out.b * 255.0, h1, c, l);
-  const double t = std::fmod((h1 - h0) * 180 / 3.141592653589793 + 540, 360.0) - 180;
-  return t;
+  return std::fmod((h1 - h0) * 180 / 3.141592653589793 + 540, 360.0) - 180;
 }
 
 // The spread of a colour's channels in 8-bit codes: how far it is from a grey.
