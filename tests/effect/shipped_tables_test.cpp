@@ -249,8 +249,9 @@ double hue_distance(double a, double b) {
 
 // Sky and greenery act on their own hues: all round the hue circle (every 5 degrees) and
 // at several lightness and saturation levels, a hue more than 30 degrees outside the
-// look's window changes by at most a quarter of what the look's target hue changes at the
-// same level; skin hues are left within 0.01; greys exactly alone.
+// look's window changes by at most a share of what the look's target hue changes at the
+// same level (a quarter; 3 % for "sky_minus100.bin", whose steep navy lies next to teals
+// it must not darken); skin hues are left within 0.01; greys exactly alone.
 TEST(shipped_look_tables, hue_looks_act_on_their_own_hues) {
   struct window {
     double lo, hi, target;
@@ -259,8 +260,9 @@ TEST(shipped_look_tables, hue_looks_act_on_their_own_hues) {
   const struct {
     const char* name;
     window w;
+    float share = 0.25f;
   } looks[] = {{"sky_100.bin", sky},
-               {"sky_minus100.bin", sky},
+               {"sky_minus100.bin", sky, 0.03f},
                {"sky_bright_purple.bin", sky},
                {"sky_dark_turquoise.bin", sky},
                {"greenery_bright.bin", greenery},
@@ -278,7 +280,7 @@ TEST(shipped_look_tables, hue_looks_act_on_their_own_hues) {
           const bool inside = h >= look.w.lo && h <= look.w.hi;
           const float change = applied_change(g, hsl_colour(h, s, l));
           if (!inside && outside > 30) {
-            EXPECT_LE(change, 0.25f * own) << look.name << " hue " << h << " L " << l << " S " << s;
+            EXPECT_LE(change, look.share * own) << look.name << " hue " << h << " L " << l << " S " << s;
           }
           if (h >= 10 && h <= 40 && s <= 0.6) {
             EXPECT_LE(change, 0.01f) << look.name << " skin hue " << h << " L " << l;

@@ -8,7 +8,8 @@
 // look itself meets its reference rows: a hue-selective turn for sky and greenery, a
 // luminance-grey saturation change weighted by tone, a film tone curve on lightness that
 // keeps greys and hues. Two looks whose rows force steep falls between neighbouring nodes are
-// then held to a bound with the least change (hold_falls); nothing else is set node by node.
+// then held to a bound: one with the least change (hold_falls), the other settled among its
+// bounds so that the change stays on its own hues (settle); nothing else is set node by node.
 // Deterministic.
 #include <cairo.h>
 
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -455,12 +457,20 @@ model tinted_curve(double lift, double contrast, rgb tint_mid, rgb tint_top) {
 
 // ---- The looks.
 
+// A look whose change must stay on its own hues: colours its range leaves alone may change by
+// only a small share of what it does to its target hue.
+struct settling {
+  hue_range range;
+  double target_hue;
+};
+
 struct look {
   const char* name;
   model apply;
   // The most that an output channel may fall where its own input rises to the next node,
-  // held by hold_falls (0: as the model makes it).
+  // held by hold_falls, or by settle where `settle` is given (0: as the model makes it).
   double fall_bound = 0;
+  std::optional<settling> settle = std::nullopt;
 };
 
 const rgb sky_100_row{0, 0.645, 0.82}, sky_minus100_row{0.062, 0.117, 0.168};
@@ -491,7 +501,7 @@ std::vector<look> looks() {
       {"film_contrast_highlights_north.bin", tinted_curve(0.02, 0.03, {0.01, 0, -0.015}, {0.05, 0.035, 0.01})},
       {"film_contrast_shadows_south.bin", tinted_curve(0.03, -0.035, {-0.01, 0, 0.02}, {-0.03, -0.02, 0})},
       {"sky_100.bin", hue_look(sky, sky_node, sky_100_row, sky_cast)},
-      {"sky_minus100.bin", hue_look(sky, sky_node, sky_minus100_row, sky_cast), 0.025},
+      {"sky_minus100.bin", hue_look(sky, sky_node, sky_minus100_row, sky_cast), 0.028, settling{sky, 215}},
       {"sky_bright_purple.bin", hue_look(sky, sky_node, {0.5, 0.46, 0.92})},
       {"sky_dark_turquoise.bin", hue_look(sky, sky_node, {0.15, 0.45, 0.62})},
       {"greenery_bright.bin", hue_look(greenery, foliage_node, {0.42, 0.86, 0.3})},
@@ -506,6 +516,40 @@ std::vector<look> looks() {
       {"saturation100_lichter.bin", saturation_look(y, highlights_weight, without_darkening(more))},
       {"saturation_minus100_lichter.bin", desaturation_look(y, highlights_weight)},
   };
+}
+
+bool reference_node(int i) {
+  for (const node& n : {node{8, 8, 8}, sky_node, foliage_node, skin_node})
+    if (i == n.r * 289 + n.g * 17 + n.b) return true;
+  return false;
+}
+
+// The eight lattice nodes around a colour and their trilinear weights.
+struct corners {
+  size_t at[8];
+  double weight[8];
+};
+corners corners_of(const rgb& c) {
+  int i0[3];
+  double f[3];
+  for (int k = 0; k < 3; ++k) {
+    const double v = clamp01(c.at(k)) * 16;
+    i0[k] = std::min(15, static_cast<int>(v));
+    f[k] = v - i0[k];
+  }
+  corners out{};
+  for (int corner = 0; corner < 8; ++corner) {
+    double w = 1;
+    int idx[3];
+    for (int k = 0; k < 3; ++k) {
+      const bool high = (corner >> k) & 1;
+      idx[k] = high ? i0[k] + 1 : i0[k];
+      w *= high ? f[k] : 1 - f[k];
+    }
+    out.at[corner] = size_t(idx[0] * 289 + idx[1] * 17 + idx[2]);
+    out.weight[corner] = w;
+  }
+  return out;
 }
 
 // The least weighted change to v (a chain of nodes) after which v[k] + bound k never falls:
@@ -539,11 +583,6 @@ std::vector<double> hold_chain(const std::vector<double>& v, const std::vector<d
 // nodes do not move. The two
 // holds take turns; the channel hold comes last, so it always holds.
 void hold_falls(std::vector<rgb>& t, double bound) {
-  const auto reference = [](int i) {
-    for (const node& n : {node{8, 8, 8}, sky_node, foliage_node, skin_node})
-      if (i == n.r * 289 + n.g * 17 + n.b) return true;
-    return false;
-  };
   const std::vector<rgb> model = t;
   // How much the look moves a node's channel (3: its largest move).
   const auto change = [&](int i, int ch) {
@@ -555,7 +594,7 @@ void hold_falls(std::vector<rgb>& t, double bound) {
   };
   const auto weight = [&](int i, int ch) {
     const double c = change(i, ch);
-    return reference(i) ? 1e9 : c < 0.01 ? 1 : c + 0.01;
+    return reference_node(i) ? 1e9 : c < 0.01 ? 1 : c + 0.01;
   };
   const auto lightness = [](const rgb& c) { return (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) / 2; };
   const int stride[3] = {289, 17, 1};
@@ -593,6 +632,101 @@ void hold_falls(std::vector<rgb>& t, double bound) {
   }
 }
 
+// Settles a table whose rows force steep falls next to hues it must leave alone (the navy row
+// of sky_minus100 lies six nodes from teals it does not touch, where the hold above would put
+// its change). Four bounds take turns, each kept with the smallest move, until they hold
+// together: a colour the look's range leaves alone changes by at most 2.2 % of what the look
+// does to its target hue at the same lightness and saturation; the change varies gently from
+// node to node; one node up the grey direction the lightness falls by at most a fifth of
+// `bound`; and, last, no channel falls by more than `bound` where its own input
+// rises. The reference nodes and the greys do not move.
+void settle(std::vector<rgb>& t, double bound, const settling& look) {
+  constexpr double off_share = 0.022, bend = 0.23;
+  const double light_fall = bound / 5;
+  const auto fixed = [](size_t i) { return reference_node(int(i)) || (i / 289 == i / 17 % 17 && i / 289 == i % 17); };
+  const auto lightness = [](const rgb& c) { return (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) / 2; };
+  const auto at = [&](const corners& k) {
+    rgb out{0, 0, 0};
+    for (int n = 0; n < 8; ++n) {
+      const rgb& c = t[k.at[n]];
+      out = {out.r + k.weight[n] * c.r, out.g + k.weight[n] * c.g, out.b + k.weight[n] * c.b};
+    }
+    return out;
+  };
+  // Off-hue colours (every 2.5 degrees, HSL lightness 0.25-0.75, saturation 0.3-0.9), each
+  // with the target-hue colour of the same lightness and saturation.
+  struct probe {
+    rgb off, own;
+  };
+  std::vector<probe> probes;
+  for (int li = 0; li <= 10; ++li)
+    for (int si = 0; si <= 12; ++si)
+      for (int hi = 0; hi < 144; ++hi) {
+        const double l = 0.25 + 0.05 * li, chroma = (0.3 + 0.05 * si) * gamut_chroma(l), h = 2.5 * hi;
+        if (look.range.weight(h) == 0)
+          probes.push_back({from_hcl({h, chroma, l}), from_hcl({look.target_hue, chroma, l})});
+      }
+  // Moves the free nodes among `k` least so that channel ch there changes by `excess` less.
+  const auto take = [&](const corners& k, int ch, double excess) {
+    double norm = 0;
+    for (int n = 0; n < 8; ++n)
+      if (!fixed(k.at[n])) norm += k.weight[n] * k.weight[n];
+    if (norm > 0)
+      for (int n = 0; n < 8; ++n)
+        if (!fixed(k.at[n])) t[k.at[n]].at(ch) -= excess * k.weight[n] / norm;
+  };
+  const auto beyond = [](double v, double limit) { return v > limit ? v - limit : v < -limit ? v + limit : 0; };
+  const size_t stride[3] = {289, 17, 1};
+  for (int round = 0; round < 200; ++round) {
+    for (const probe& p : probes) {
+      const corners k = corners_of(p.off);
+      const rgb own = at(corners_of(p.own)), off = at(k);
+      const double limit =
+          off_share * std::max({std::fabs(own.r - p.own.r), std::fabs(own.g - p.own.g), std::fabs(own.b - p.own.b)});
+      for (int ch = 0; ch < 3; ++ch) {
+        const double excess = beyond(off.at(ch) - p.off.at(ch), limit);
+        if (excess != 0) take(k, ch, excess);
+      }
+    }
+    for (int axis = 0; axis < 3; ++axis)
+      for (size_t start = 0; start < size_t(cells); ++start) {
+        if ((start / stride[axis]) % N != 0) continue;
+        for (int k = 1; k < N - 1; ++k) {
+          const size_t i[3] = {start + (k - 1) * stride[axis], start + k * stride[axis],
+                               start + (k + 1) * stride[axis]};
+          const double pull[3] = {fixed(i[0]) ? 0.0 : 1.0, fixed(i[1]) ? 0.0 : -2.0, fixed(i[2]) ? 0.0 : 1.0};
+          const double norm = pull[0] * pull[0] + pull[1] * pull[1] + pull[2] * pull[2];
+          if (norm == 0) continue;
+          for (int ch = 0; ch < 3; ++ch) {
+            const double excess = beyond(t[i[0]].at(ch) - 2 * t[i[1]].at(ch) + t[i[2]].at(ch), bend);
+            for (int n = 0; n < 3; ++n) t[i[n]].at(ch) -= excess * pull[n] / norm;
+          }
+        }
+      }
+    for (size_t i = 0; i < size_t(cells); ++i) {
+      if (i / 289 == 16 || i / 17 % 17 == 16 || i % 17 == 16) continue;
+      const size_t up = i + 307;
+      const double excess = lightness(t[i]) - lightness(t[up]) - light_fall;
+      if (excess <= 0 || (fixed(i) && fixed(up))) continue;
+      const double down = fixed(i) ? 0 : fixed(up) ? excess : excess / 2, lift = excess - down;
+      t[i] = {t[i].r - down, t[i].g - down, t[i].b - down};
+      t[up] = {t[up].r + lift, t[up].g + lift, t[up].b + lift};
+    }
+    for (int ch = 0; ch < 3; ++ch)
+      for (size_t start = 0; start < size_t(cells); ++start) {
+        if ((start / stride[ch]) % N != 0) continue;
+        std::vector<double> v, w;
+        for (int k = 0; k < N; ++k) {
+          v.push_back(t[start + k * stride[ch]].at(ch));
+          w.push_back(fixed(start + k * stride[ch]) ? 1e9 : 1);
+        }
+        const std::vector<double> held = hold_chain(v, w, bound);
+        for (int k = 0; k < N; ++k) t[start + k * stride[ch]].at(ch) = held[size_t(k)];
+      }
+    for (rgb& c : t) c = {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
+  }
+}
+
 std::vector<rgb> build(const look& l) {
   std::vector<rgb> out(cells);
   for (int r = 0; r < N; ++r)
@@ -603,7 +737,10 @@ std::vector<rgb> build(const look& l) {
         out[size_t(r * 289 + g * 17 + b)] = {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
       }
   if (l.fall_bound > 0) {
-    hold_falls(out, l.fall_bound);
+    if (l.settle)
+      settle(out, l.fall_bound, *l.settle);
+    else
+      hold_falls(out, l.fall_bound);
     for (rgb& c : out) c = {clamp01(c.r), clamp01(c.g), clamp01(c.b)};  // keeps the holds: clamping keeps order
   }
   return out;
@@ -632,24 +769,11 @@ bool write_table(const std::string& path, const std::vector<rgb>& cells_out) {
 
 // The table as the engine applies it: trilinear between the float cells.
 rgb lookup(const std::vector<rgb>& t, const rgb& c) {
-  int i0[3], i1[3];
-  double f[3];
-  for (int k = 0; k < 3; ++k) {
-    const double v = clamp01(c.at(k)) * 16;
-    i0[k] = std::min(15, static_cast<int>(v));
-    i1[k] = i0[k] + 1;
-    f[k] = v - i0[k];
-  }
+  const corners k = corners_of(c);
   rgb out{0, 0, 0};
   for (int corner = 0; corner < 8; ++corner) {
-    double w = 1;
-    int idx[3];
-    for (int k = 0; k < 3; ++k) {
-      const bool high = (corner >> k) & 1;
-      idx[k] = high ? i1[k] : i0[k];
-      w *= high ? f[k] : 1 - f[k];
-    }
-    const rgb& cell = t[size_t(idx[0] * 289 + idx[1] * 17 + idx[2])];
+    const double w = k.weight[corner];
+    const rgb& cell = t[k.at[corner]];
     out.r += w * static_cast<float>(cell.r);
     out.g += w * static_cast<float>(cell.g);
     out.b += w * static_cast<float>(cell.b);
