@@ -11,7 +11,9 @@
 namespace lx1 {
 namespace {
 
-float value_of(const std::shared_ptr<iparameter_v1>& p) { return p->get_value().value_f(); }
+float value_of(const std::shared_ptr<iparameter_v1>& p) {
+  return velvane_held_value(p->get_id(), p->get_value().value_f());
+}
 constexpr double master_chroma_maximum = velvane_declared_maximum("Master Chroma");
 
 control_point make_point(double sr, double sg, double sb, double tr, double tg, double tb, float radius) {

@@ -234,7 +234,9 @@ zone_values velvane::zone(int i) const {
       {velvane_declared_maximum("Highlights Chroma"), velvane_declared_maximum("Highlights Range"),
        velvane_declared_maximum("Highlights Lightness"), velvane_declared_maximum("Highlights Smoothness")},
   };
-  const auto value = [](const std::shared_ptr<iparameter_v1>& p) { return p->get_value().value_f(); };
+  const auto value = [](const std::shared_ptr<iparameter_v1>& p) {
+    return velvane_held_value(p->get_id(), p->get_value().value_f());
+  };
   return {value(hue_[z]),       value(chroma_[z]), maxima[z][0],          value(range_[z]), maxima[z][1],
           value(lightness_[z]), maxima[z][2],      value(smoothness_[z]), maxima[z][3]};
 }

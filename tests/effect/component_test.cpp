@@ -362,3 +362,43 @@ TEST(velvane_component, scaling_follows_the_declared_ranges_not_the_record) {
 
 }  // namespace
 }  // namespace lx1
+
+namespace lx1 {
+namespace {
+
+using testing::attached_component;
+
+// A record may come with a wider range than the effect declares; the rebuild reads each
+// value held to the declared range, so a value beyond it grades as the range's end.
+TEST(velvane_component, values_beyond_the_declared_range_grade_as_its_ends) {
+  struct wide_case {
+    const char* name;
+    float value, minimum, maximum;
+    float grades_as;
+    const char* with;  // a parameter set to 100 so that the value has something to act on
+  } cases[] = {
+      {"Sky Angle", 720, 0, 1000, 360, "Sky Strength"},
+      {"Sky Strength", 300, 0, 1000, 100, nullptr},
+      {"Film Contrast Strength", 250, 0, 1000, 100, nullptr},
+      {"Master Hue", -90, -360, 360, 0, "Master Chroma"},
+      {"Shadows Range", -40, -100, 100, -10, "Shadows Chroma"},
+      {"Mids Saturation", -300, -1000, 1000, -100, nullptr},
+      {"Skin Tone Brightness", 500, -1000, 1000, 100, nullptr},
+  };
+  for (const wide_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    attached_component declared, wide;
+    for (attached_component* a : {&declared, &wide})
+      if (c.with) a->set(c.with, 100, true);
+    declared.set(c.name, c.grades_as, true);
+    wide.component->find_parameter(c.name)->set_value(
+        value_record::make_continuous(c.value, 0, c.minimum, c.maximum), true);
+    ASSERT_EQ(wide.value(c.name), c.value);
+    declared.render_setup();
+    wide.render_setup();
+    EXPECT_TRUE(wide.component->master_lattice() == declared.component->master_lattice());
+  }
+}
+
+}  // namespace
+}  // namespace lx1

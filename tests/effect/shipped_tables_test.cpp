@@ -6,7 +6,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -121,14 +120,12 @@ TEST(shipped_look_tables, smooth_between_neighbouring_nodes) {
 }
 
 // No folds: where one input channel rises from a node to its neighbour, that output channel
-// does not fall (a fold turns a smooth gradient into a reversed band). Two looks are held
-// to a looser bound because their reference rows force it: "sky_minus100.bin" takes the
-// sky-blue row (6,9,14) down to blue 0.168 while cyan five nodes below it along blue is not
-// sky, and "greenery_yellow.bin" turns the foliage row (6,11,4) to a 53-degree yellow whose
-// red must come back down to plain yellows within a few nodes along red.
+// does not fall (a fold turns a smooth gradient into a reversed band). "sky_minus100.bin"
+// may fall a little further: it takes the sky-blue row (6,9,14) down to blue 0.168 while
+// teals six nodes below it along blue are not sky, so blue has to fall over those nodes.
 TEST(shipped_look_tables, no_folds) {
-  const std::map<std::string, float> forced = {{"sky_minus100.bin", 0.11f}, {"greenery_yellow.bin", 0.03f}};
   for (const look_resource& res : look_resources()) {
+    const float bound = std::string(res.name) == "sky_minus100.bin" ? 0.03f : 0.01f;
     const lut_grid g = shipped(res.name);
     float worst = 0;
     std::string where;
@@ -148,8 +145,34 @@ TEST(shipped_look_tables, no_folds) {
                       " node " + std::to_string(k);
             }
           }
-    const auto it = forced.find(res.name);
-    EXPECT_LE(worst, it == forced.end() ? 0.01f : it->second) << res.name << " at " << where;
+    EXPECT_LE(worst, bound) << res.name << " at " << where;
+  }
+}
+
+// Lighter in, lighter out: one node up the lattice's lightness direction, from (r, g, b) to
+// (r + 1, g + 1, b + 1), the output's HLS lightness does not fall (a fall shows as a dark
+// contour ring around a light cloud on a sky). The saturation tables are left out: moving a
+// colour toward its luminance grey rightly changes its HLS lightness by hue.
+TEST(shipped_look_tables, lighter_inputs_stay_lighter) {
+  for (const look_resource& res : look_resources()) {
+    if (std::string(res.name).rfind("saturation", 0) == 0) continue;
+    const lut_grid g = shipped(res.name);
+    const auto lightness = [&](int r, int gg, int b) {
+      const float4& c = g[node_index(r, gg, b)];
+      return (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) / 2;
+    };
+    float worst = 0;
+    std::string where;
+    for (int r = 0; r < 16; ++r)
+      for (int gg = 0; gg < 16; ++gg)
+        for (int b = 0; b < 16; ++b) {
+          const float fall = lightness(r, gg, b) - lightness(r + 1, gg + 1, b + 1);
+          if (fall > worst) {
+            worst = fall;
+            where = std::to_string(r) + "," + std::to_string(gg) + "," + std::to_string(b);
+          }
+        }
+    EXPECT_LE(worst, 0.01f) << res.name << " from node " << where;
   }
 }
 
@@ -226,8 +249,9 @@ double hue_distance(double a, double b) {
 
 // Sky and greenery act on their own hues: all round the hue circle (every 5 degrees) and
 // at several lightness and saturation levels, a hue more than 30 degrees outside the
-// look's window changes by at most a quarter of what the look's target hue changes at the
-// same level; skin hues are left within 0.01; greys exactly alone.
+// look's window changes by at most a share of what the look's target hue changes at the
+// same level (a quarter; 3 % for "sky_minus100.bin", whose steep navy lies next to teals
+// it must not darken); skin hues are left within 0.01; greys exactly alone.
 TEST(shipped_look_tables, hue_looks_act_on_their_own_hues) {
   struct window {
     double lo, hi, target;
@@ -236,8 +260,9 @@ TEST(shipped_look_tables, hue_looks_act_on_their_own_hues) {
   const struct {
     const char* name;
     window w;
+    float share = 0.25f;
   } looks[] = {{"sky_100.bin", sky},
-               {"sky_minus100.bin", sky},
+               {"sky_minus100.bin", sky, 0.03f},
                {"sky_bright_purple.bin", sky},
                {"sky_dark_turquoise.bin", sky},
                {"greenery_bright.bin", greenery},
@@ -255,7 +280,7 @@ TEST(shipped_look_tables, hue_looks_act_on_their_own_hues) {
           const bool inside = h >= look.w.lo && h <= look.w.hi;
           const float change = applied_change(g, hsl_colour(h, s, l));
           if (!inside && outside > 30) {
-            EXPECT_LE(change, 0.25f * own) << look.name << " hue " << h << " L " << l << " S " << s;
+            EXPECT_LE(change, look.share * own) << look.name << " hue " << h << " L " << l << " S " << s;
           }
           if (h >= 10 && h <= 40 && s <= 0.6) {
             EXPECT_LE(change, 0.01f) << look.name << " skin hue " << h << " L " << l;
@@ -264,6 +289,63 @@ TEST(shipped_look_tables, hue_looks_act_on_their_own_hues) {
       }
     for (int k = 0; k <= 16; ++k) EXPECT_TRUE(g[node_index(k, k, k)] == lut_grid()[node_index(k, k, k)]) << look.name;
   }
+}
+
+// The signed turn, in degrees, from the hue of `in` to the hue of `out` (hexcone hues).
+double hue_turn(const float4& in, const float4& out) {
+  double h0, h1, c, l;
+  rgb_to_hlc(in.r * 255.0, in.g * 255.0, in.b * 255.0, h0, c, l);
+  rgb_to_hlc(out.r * 255.0, out.g * 255.0, out.b * 255.0, h1, c, l);
+  return std::fmod((h1 - h0) * 180 / 3.141592653589793 + 540, 360.0) - 180;
+}
+
+// The spread of a colour's channels in 8-bit codes: how far it is from a grey.
+float cast_codes(const float4& c) { return (std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b})) * 255; }
+
+const char* const film_contrast_looks[] = {"filmkontrast_100.bin", "filmkontrast_minus100.bin"};
+
+// The two contrast looks are tone curves: light greys stay grey (within 3 codes, white
+// within 1) and colours keep their hue (at most 11 degrees, reds through skin at most 9).
+TEST(shipped_look_tables, film_contrast_keeps_greys_and_hues) {
+  for (const char* name : film_contrast_looks) {
+    const lut_grid g = shipped(name);
+    for (int k = 10; k <= 16; ++k)
+      EXPECT_LE(cast_codes(g[node_index(k, k, k)]), k == 16 ? 1.0f : 3.0f) << name << " grey " << k;
+    double worst = 0, worst_warm = 0;
+    for (double h = 0; h < 360; h += 10)
+      for (double s : {0.5, 0.6, 0.7, 0.8, 0.9})
+        for (double l : {0.3, 0.4, 0.5, 0.6, 0.7}) {
+          const float4 in = hsl_colour(h, s, l);
+          const double turn = std::fabs(hue_turn(in, g.lookup_trilinear(in)));
+          worst = std::max(worst, turn);
+          if (h <= 40) worst_warm = std::max(worst_warm, turn);
+        }
+    EXPECT_LE(worst, 11.0) << name;
+    EXPECT_LE(worst_warm, 9.0) << name;
+  }
+}
+
+// Real colours through each contrast look: the hue each one turns by (degrees, with a
+// tolerance of one degree), and how far a white cloud strays from grey.
+TEST(shipped_look_tables, film_contrast_on_real_colours) {
+  struct colour_case {
+    const char* what;
+    int r, g, b;
+    double turn_up, turn_down;  // through filmkontrast_100 and filmkontrast_minus100
+  } cases[] = {
+      {"a saturated red", 184, 51, 43, -0.3, 0},
+      {"an orange", 230, 130, 40, -0.4, -0.7},
+      {"a mid skin tone", 200, 150, 120, -0.4, 0},
+      {"a pale sky", 150, 190, 230, 2.6, 0.1},
+  };
+  const lut_grid up = shipped("filmkontrast_100.bin"), down = shipped("filmkontrast_minus100.bin");
+  for (const colour_case& c : cases) {
+    const float4 in{1, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+    EXPECT_NEAR(hue_turn(in, up.lookup_trilinear(in)), c.turn_up, 1.0) << c.what;
+    EXPECT_NEAR(hue_turn(in, down.lookup_trilinear(in)), c.turn_down, 1.0) << c.what;
+  }
+  const float4 cloud{1, 240 / 255.0f, 242 / 255.0f, 245 / 255.0f};
+  for (const lut_grid* g : {&up, &down}) EXPECT_LE(cast_codes(g->lookup_trilinear(cloud)), cast_codes(cloud) + 1);
 }
 
 TEST(shipped_look_tables, each_look_keeps_to_its_role) {

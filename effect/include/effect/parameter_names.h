@@ -1,9 +1,13 @@
 #pragma once
 // The effect's 33 parameters in list order: the order of the state blob, of the host
 // parameter lists and of the editor's refresh. Identifiers are fnv1a_id of the names.
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "lx1/ids.h"
 
 namespace lx1 {
 
@@ -74,6 +78,21 @@ constexpr size_t velvane_parameter_index(std::string_view name) {
 // the parameter's current record, which set_value takes from whoever sends a record.
 constexpr float velvane_declared_maximum(std::string_view name) {
   return velvane_parameter_ranges[velvane_parameter_index(name)].maximum;
+}
+
+// A value held to its parameter's declared range. A host may send a record of a wider range
+// (set_value keeps whatever range comes with the record); the engine reads only what the
+// effect declares. An identifier not in the list keeps its value.
+inline constexpr std::array<uint32_t, velvane_parameter_count> velvane_parameter_ids = [] {
+  std::array<uint32_t, velvane_parameter_count> ids{};
+  for (size_t i = 0; i < ids.size(); ++i) ids[i] = fnv1a_id(velvane_parameter_names[i]);
+  return ids;
+}();
+inline float velvane_held_value(uint32_t id, float value) {
+  for (size_t i = 0; i < velvane_parameter_ids.size(); ++i)
+    if (velvane_parameter_ids[i] == id)
+      return std::clamp(value, velvane_parameter_ranges[i].minimum, velvane_parameter_ranges[i].maximum);
+  return value;
 }
 
 }  // namespace lx1
