@@ -13,7 +13,8 @@
 #include "lx1/log.h"
 #include "lx1/utils.h"
 #include "ofx_editor.h"
-#include "ofx_host_interface.h"
+#include "ofx_params.h"
+#include "ofx_state.h"
 
 namespace lx1 {
 namespace {
