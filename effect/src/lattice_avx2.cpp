@@ -2,7 +2,7 @@
 // with the same operations per lane as the plain loops in lattice.cpp.
 #include <algorithm>
 
-#include "lattice_levels.h"
+#include "lattice_vector.h"
 
 namespace lx1::detail {
 

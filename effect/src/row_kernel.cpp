@@ -1,10 +1,10 @@
-// The scalar twin of the row kernels and the choice of level.
+// The scalar twin of the row kernels and the choice of their level.
 #include "effect/row_kernel.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstring>
 
-#include "row_kernel_levels.h"
+#include "row_kernel_vector.h"
 
 namespace lx1 {
 namespace {
@@ -82,67 +82,32 @@ void grade_row_scalar(const lut_grid& lattice, const void* in, void* out, size_t
   }
 }
 
-[[maybe_unused]] void grade_pixel_scalar(const lut_grid& lattice, const void* in, void* out, const row_formats& f) {
+void grade_pixel_scalar(const lut_grid& lattice, const void* in, void* out, const row_formats& f) {
   grade_row_scalar(lattice, in, out, 1, f);
 }
 
-kernel_level detect_level() {
-#if defined(LX_EFFECT_SIMD)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return kernel_level::avx2;
-  if (__builtin_cpu_supports("sse4.1")) return kernel_level::sse41;
-#endif
-  return kernel_level::scalar;
-}
-
 }  // namespace
 
-kernel_level best_kernel_level() {
-  static const kernel_level level = detect_level();
-  return level;
-}
-
-namespace {
-// A level set lower than the best one; -1 while none is.
-std::atomic<int> forced_rebuild_level{-1};
-}  // namespace
-
-kernel_level rebuild_kernel_level() {
-  const int forced = forced_rebuild_level.load(std::memory_order_relaxed);
-  return forced < 0 ? best_kernel_level() : kernel_level(forced);
-}
-
-void set_rebuild_kernel_level(kernel_level level) {
-  forced_rebuild_level.store(level >= best_kernel_level() ? -1 : int(level), std::memory_order_relaxed);
-}
-
-const char* kernel_level_name(kernel_level level) {
-  switch (level) {
-    case kernel_level::avx2:
-      return "avx2";
-    case kernel_level::sse41:
-      return "sse4.1";
-    default:
-      return "scalar";
-  }
-}
-
-void grade_row_at(kernel_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
+void grade_row_at(cpu_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
                   const row_formats& formats) {
-  if (level > best_kernel_level()) level = best_kernel_level();
+  level = std::min(level, cpu_level_in_use());
 #if defined(LX_EFFECT_SIMD)
-  if (level == kernel_level::avx2) return detail::grade_row_avx2(lattice, in, out, count, formats);
-  if (level == kernel_level::sse41) return detail::grade_row_sse41(lattice, in, out, count, formats);
+  if (level == cpu_level::avx2) return detail::grade_row_avx2(lattice, in, out, count, formats);
+  if (level == cpu_level::sse41) return detail::grade_row_sse41(lattice, in, out, count, formats);
 #endif
   grade_row_scalar(lattice, in, out, count, formats);
 }
 
-#if !defined(LX_EFFECT_SIMD)
-pixel_grader pixel_grader_for(const row_formats&) { return grade_pixel_scalar; }
+pixel_grader pixel_grader_for(const row_formats& formats) {
+#if defined(LX_EFFECT_SIMD)
+  if (cpu_level_in_use() >= cpu_level::sse2) return detail::pixel_grader_sse2(formats);
 #endif
+  (void)formats;
+  return grade_pixel_scalar;
+}
 
 void grade_row(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& formats) {
-  grade_row_at(best_kernel_level(), lattice, in, out, count, formats);
+  grade_row_at(cpu_level_in_use(), lattice, in, out, count, formats);
 }
 
 void detail::grade_planes_scalar(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3],
@@ -157,18 +122,18 @@ void detail::grade_planes_scalar(const lut_grid& lattice, const float* const (&i
   }
 }
 
-void grade_planes_at(kernel_level level, const lut_grid& lattice, const float* const (&in)[3],
-                     float* const (&out)[3], size_t count) {
-  if (level > best_kernel_level()) level = best_kernel_level();
+void grade_planes_at(cpu_level level, const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3],
+                     size_t count) {
+  level = std::min(level, cpu_level_in_use());
 #if defined(LX_EFFECT_SIMD)
-  if (level == kernel_level::avx2) return detail::grade_planes_avx2(lattice, in, out, count);
-  if (level == kernel_level::sse41) return detail::grade_planes_sse41(lattice, in, out, count);
+  if (level == cpu_level::avx2) return detail::grade_planes_avx2(lattice, in, out, count);
+  if (level == cpu_level::sse41) return detail::grade_planes_sse41(lattice, in, out, count);
 #endif
   detail::grade_planes_scalar(lattice, in, out, 0, count);
 }
 
 void grade_planes(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count) {
-  grade_planes_at(best_kernel_level(), lattice, in, out, count);
+  grade_planes_at(cpu_level_in_use(), lattice, in, out, count);
 }
 
 }  // namespace lx1

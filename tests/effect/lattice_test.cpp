@@ -62,8 +62,8 @@ TEST(lattice, lookup_never_reads_outside_for_bad_inputs) {
     float same_as;
   } cases[] = {{nan, 0.0f}, {-0.5f, 0.0f}, {-inf, 0.0f}, {1.5f, 1.0f}, {inf, 1.0f}, {1e30f, 1.0f}};
   for (const bad_case& c : cases) {
-    for (bool vector : {false, true}) {
-      set_vector_lookup(vector);
+    for (cpu_level level : {cpu_level::scalar, cpu_level::sse2}) {
+      const scoped_cpu_level_cap cap(level);
       const float4 v = g.lookup_trilinear({1, c.in, c.in, c.in});
       const float4 w = g.lookup_trilinear({1, c.same_as, c.same_as, c.same_as});
       EXPECT_EQ(bits(v.r), bits(w.r)) << c.in;
@@ -71,11 +71,10 @@ TEST(lattice, lookup_never_reads_outside_for_bad_inputs) {
       EXPECT_EQ(bits(v.b), bits(w.b)) << c.in;
     }
   }
-  set_vector_lookup(true);
 }
 
 TEST(lattice, vector_lookup_matches_scalar_bit_for_bit) {
-  if (!vector_lookup_available()) GTEST_SKIP() << "built without the vector lookup";
+  if (detected_cpu_level() < cpu_level::sse2) GTEST_SKIP() << "built without the vector lookup";
   const lut_grid g = scrambled_grid(3);
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> u(0.0f, 1.0625f);

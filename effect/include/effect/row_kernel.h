@@ -3,12 +3,13 @@
 // layout and depth, optionally clamp, look it up by exactly the rule of
 // lookup_trilinear_scalar, and write it back in the output's layout and depth.
 //
-// One kernel family, chosen once per process from what the CPU has: AVX2, else SSE4.1,
-// else the scalar twin. Every level gives the same bits as the scalar twin, which calls
-// lookup_trilinear_scalar per pixel.
+// One kernel family, run at the process's CPU level (cpu_level.h): AVX2, else SSE4.1,
+// else the scalar twin (the one-pixel member also at SSE2). Every level gives the same bits
+// as the scalar twin, which calls lookup_trilinear_scalar per pixel.
 #include <cstddef>
 #include <cstdint>
 
+#include "effect/cpu_level.h"
 #include "effect/lattice.h"
 
 namespace lx1 {
@@ -55,23 +56,12 @@ pixel_grader pixel_grader_for(const row_formats& formats);
 // out may be the rows of in.
 void grade_planes(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count);
 
-enum class kernel_level : uint8_t { scalar, sse41, avx2 };
-// The best level this build and this CPU can run; grade_row uses it.
-kernel_level best_kernel_level();
-const char* kernel_level_name(kernel_level level);
-// The same as grade_row at a given level (one that is not available runs as the best one
-// below it), for tests and benchmarks that compare the levels.
-void grade_row_at(kernel_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
+// The same as grade_row at a given level, for tests and benchmarks that compare the levels:
+// one above the level in use (cpu_level_in_use) runs as that one.
+void grade_row_at(cpu_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
                   const row_formats& formats);
-void grade_planes_at(kernel_level level, const lut_grid& lattice, const float* const (&in)[3],
-                     float* const (&out)[3], size_t count);
-
-// The level of the lattice rebuild's whole-lattice steps (the deltas, the compose, the global
-// step and the skin chroma shift): the best one, unless set lower for the whole process (for
-// tests that compare the levels; one that is not available runs as the best one below it).
-// Set it only while no rebuild runs.
-kernel_level rebuild_kernel_level();
-void set_rebuild_kernel_level(kernel_level level);
+void grade_planes_at(cpu_level level, const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3],
+                     size_t count);
 
 // What a component that grades through a lattice answers to query_interface("lattice"):
 // the lattice of the frame that the last event_render_setup prepared.
