@@ -106,8 +106,10 @@ struct alignas(64) aex_thread_row {
   aex_row_buffer* buffer = nullptr;
 };
 
-// Slots for the threads of one render, found from the thread's key by a short linear probe.
-// A thread that finds no slot (far more threads than slots) grades its pixels one by one.
+// Slots for the threads of one render. The first thread to grade takes slot 0, which the
+// callback finds at a fixed place (a render on one thread costs no more than a thread-local
+// variable did); the others find theirs from the thread's key by a short linear probe. A
+// thread that finds no slot (far more threads than slots) grades its pixels one by one.
 constexpr size_t thread_slots = 64;
 constexpr size_t slot_probes = 8;
 inline size_t home_slot(uintptr_t key) { return size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 58); }
@@ -140,6 +142,10 @@ struct aex_pixel_job {
   }
   // The slot this thread claimed, or claims now; null when none is free near its home.
   aex_thread_row* slot_of(uintptr_t key) {
+    // The first thread takes slot 0, which grade_pixel looks at before any other.
+    uintptr_t first = rows[0].owner.load(std::memory_order_relaxed);
+    if (first == key || (first == 0 && rows[0].owner.compare_exchange_strong(first, key, std::memory_order_relaxed)))
+      return &rows[0];
     for (size_t i = home_slot(key), n = 0; n < slot_probes; ++n, i = (i + 1) & (thread_slots - 1)) {
       aex_thread_row& slot = rows[i];
       uintptr_t owner = slot.owner.load(std::memory_order_relaxed);
@@ -225,6 +231,14 @@ template <typename Pixel>
 PF_Err grade_pixel(void* refcon, int32_t, int32_t, Pixel* in, Pixel* out) {
   auto& job = *static_cast<aex_pixel_job*>(refcon);
   const uintptr_t key = this_thread_key();
+  if (const aex_thread_row& row = job.rows[0]; row.owner.load(std::memory_order_relaxed) == key) {
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(in) - row.first;
+    if (offset < row.bytes && offset % sizeof(Pixel) == 0) {
+      std::memcpy(out, row.out + offset, sizeof(Pixel));
+      return PF_Err_NONE;
+    }
+    return grade_new_row(job, key, in, out);
+  }
   for (size_t i = home_slot(key), n = 0; n < slot_probes; ++n, i = (i + 1) & (thread_slots - 1)) {
     const aex_thread_row& row = job.rows[i];
     const uintptr_t owner = row.owner.load(std::memory_order_relaxed);
