@@ -8,7 +8,7 @@ namespace lx1 {
 namespace {
 
 cpu_level detect() {
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2")) return cpu_level::avx2;
   if (__builtin_cpu_supports("sse4.1")) return cpu_level::sse41;

@@ -111,7 +111,7 @@ void detail::global_chroma_luminance_cell(float4& cell, double gc, double gl) {
 }
 
 void apply_global_chroma_luminance(lut_grid& lattice, float global_chroma, float global_luminance) {
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
   if (cpu_level_in_use() == cpu_level::avx2)
     return detail::global_chroma_luminance_avx2(lattice, global_chroma, global_luminance);
 #endif

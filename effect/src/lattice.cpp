@@ -62,7 +62,7 @@ void lookup_trilinear_scalar(const lut_grid& grid, const float4& colour, float4&
   result = out;
 }
 
-#if !defined(LX_EFFECT_SIMD)
+#if !defined(LX_SIMD)
 void lookup_trilinear_vector(const lut_grid& grid, const float4& colour, float4& out) {
   lookup_trilinear_scalar(grid, colour, out);
 }
@@ -76,7 +76,7 @@ void lut_grid::add_lut_delta(const lut_grid& other, float weight, bool clamp) {
   const float* o = &other.cells_[0].a;
   const float* id = &identity.cells_[0].a;
   constexpr size_t lanes = lattice_cells * 4;
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
   if (cpu_level_in_use() == cpu_level::avx2) return detail::add_delta_avx2(cell, o, id, lanes, weight, clamp);
 #endif
   if (clamp) {
@@ -109,7 +109,7 @@ void lut_grid::compose_lut(const lut_grid& other, float strength) {
     grade_row_at(level, other, cells, looked_up, count, cells_as_colours);
     float* v = &cells[0].a;
     const float* target = &looked_up[0].a;
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
     if (level == cpu_level::avx2) {
       detail::move_toward_avx2(v, target, count * 4, strength);
       continue;

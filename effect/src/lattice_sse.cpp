@@ -5,7 +5,7 @@
 #include "effect/lattice.h"
 #include "effect/row_kernel.h"
 
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
 #include <emmintrin.h>
 
 #include <cstdint>

@@ -91,7 +91,7 @@ void grade_pixel_scalar(const lut_grid& lattice, const void* in, void* out, cons
 void grade_row_at(cpu_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
                   const row_formats& formats) {
   level = std::min(level, cpu_level_in_use());
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
   if (level == cpu_level::avx2) return detail::grade_row_avx2(lattice, in, out, count, formats);
   if (level == cpu_level::sse41) return detail::grade_row_sse41(lattice, in, out, count, formats);
 #endif
@@ -99,7 +99,7 @@ void grade_row_at(cpu_level level, const lut_grid& lattice, const void* in, void
 }
 
 pixel_grader pixel_grader_for(const row_formats& formats) {
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
   if (cpu_level_in_use() >= cpu_level::sse2) return detail::pixel_grader_sse2(formats);
 #endif
   (void)formats;
@@ -125,7 +125,7 @@ void detail::grade_planes_scalar(const lut_grid& lattice, const float* const (&i
 void grade_planes_at(cpu_level level, const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3],
                      size_t count) {
   level = std::min(level, cpu_level_in_use());
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
   if (level == cpu_level::avx2) return detail::grade_planes_avx2(lattice, in, out, count);
   if (level == cpu_level::sse41) return detail::grade_planes_sse41(lattice, in, out, count);
 #endif

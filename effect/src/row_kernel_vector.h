@@ -9,7 +9,7 @@ namespace lx1::detail {
 void grade_planes_scalar(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t begin,
                          size_t end);
 
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
 void grade_row_sse41(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& formats);
 void grade_row_avx2(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& formats);
 void grade_planes_sse41(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count);

@@ -5,7 +5,7 @@
 
 #include "effect/cpu_level.h"
 
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -79,7 +79,7 @@ void warp_scalar(lut_grid& lattice, const std::vector<control_point>& points,
   }
 }
 
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
 // std::clamp(v, 0, 65535) on four lanes: v < 0 gives 0, 65535 < v gives 65535, else v.
 inline __m128 clamp_16bit(__m128 v) {
   const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(65535.0f);
@@ -138,7 +138,7 @@ void warp_vector(lut_grid& lattice, const std::vector<control_point>& points, co
 
 void warp_grid(lut_grid& lattice, std::vector<control_point> points, const falloff_table& falloff) {
   prepare_points(points);
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
   if (cpu_level_in_use() >= cpu_level::sse2) return warp_vector(lattice, points, falloff);
 #endif
   warp_scalar(lattice, points, falloff);

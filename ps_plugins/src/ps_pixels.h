@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "effect/cpu_level.h"
 #include "lx1/float4.h"
 
 namespace lx1 {
@@ -36,20 +37,19 @@ using ps_lane_sources = ps_lane_source[4];
 // Selection weights of a row of selection samples.
 void ps_weights_row(const uint8_t* samples, int32_t depth, size_t count, float* out);
 
-// The widths the rows below run at: the best this CPU has unless told a lower one (for tests
-// that compare the levels; one the CPU lacks runs as the best one below it).
-enum class ps_pixel_level : uint8_t { scalar, sse2, avx2 };
-ps_pixel_level ps_best_pixel_level();
+// The rows below run at the CPU level in use unless told a lower one (for tests that compare
+// the levels; one above the level in use runs as that one): eight pixels at a time at AVX2,
+// four at SSE2 and SSE4.1.
 
 // A row of working pixels, member by member from its sources.
 void ps_gather_row(const ps_lane_sources& lanes, size_t count, float4* out,
-                   ps_pixel_level level = ps_best_pixel_level());
+                   cpu_level level = cpu_level_in_use());
 
 // The same values member by member: row k of members gets member k (alpha, red, green, blue)
 // of every pixel. All four rows must be given.
 using ps_member_rows = float* const[4];
 void ps_gather_members(const ps_lane_sources& lanes, size_t count, ps_member_rows& members,
-                       ps_pixel_level level = ps_best_pixel_level());
+                       cpu_level level = cpu_level_in_use());
 
 // Each member k of the row that has a plane (planes[k] set) blended and stored as samples of
 // `depth` (8 or 16): (graded - in) * weight + in, with the weight 1 when there are no weights
@@ -57,6 +57,6 @@ void ps_gather_members(const ps_lane_sources& lanes, size_t count, ps_member_row
 // graded rows. in and graded are member rows as ps_gather_members writes them (graded, when
 // given, points to four). Nothing is clamped before the samples are made.
 void ps_blend_store_row(const float* const (&in)[4], const float* const* graded, const float* weights, size_t count,
-                        int32_t depth, uint8_t* const (&planes)[4], ps_pixel_level level = ps_best_pixel_level());
+                        int32_t depth, uint8_t* const (&planes)[4], cpu_level level = cpu_level_in_use());
 
 }  // namespace lx1
