@@ -12,8 +12,6 @@ namespace {
 
 inline float lerp(float lo, float hi, float t) { return lo + (hi - lo) * t; }
 
-inline float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
-
 }  // namespace
 
 void lut_grid::set_identity() {

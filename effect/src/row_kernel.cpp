@@ -9,37 +9,20 @@
 namespace lx1 {
 namespace {
 
-inline float clamp01(float v) {
-  v = v > 0.0f ? v : 0.0f;
-  return v < 1.0f ? v : 1.0f;
-}
-
-inline float read_code(uint32_t code, const pixel_format& f) {
-  const float v = static_cast<float>(code);
-  return f.read_divisor != 0.0f ? v / f.read_divisor : v * f.read_scale;
-}
-
-inline uint32_t write_code(float v, const pixel_format& f) {
-  float s = v * f.write_scale + f.write_bias;
-  if (!(s > 0.0f)) s = 0.0f;
-  if (s > f.write_max) s = f.write_max;
-  return static_cast<uint32_t>(s);
-}
-
 // Sample k (0..3) of the pixel, as a value.
 inline float read_sample(const unsigned char* p, int k, const pixel_format& f) {
   switch (f.type) {
     case sample_type::u8:
-      return read_code(p[k], f);
+      return sample_value(p[k], f);
     case sample_type::u16: {
       uint16_t s;
       std::memcpy(&s, p + 2 * k, 2);
-      return read_code(s, f);
+      return sample_value(s, f);
     }
     default: {
       float s;
       std::memcpy(&s, p + 4 * k, 4);
-      return s;
+      return sample_value(s, f);
     }
   }
 }
@@ -47,10 +30,10 @@ inline float read_sample(const unsigned char* p, int k, const pixel_format& f) {
 inline void write_sample(unsigned char* p, int k, float v, const pixel_format& f) {
   switch (f.type) {
     case sample_type::u8:
-      p[k] = static_cast<uint8_t>(write_code(v, f));
+      p[k] = value_sample<uint8_t>(v, f);
       break;
     case sample_type::u16: {
-      const auto s = static_cast<uint16_t>(write_code(v, f));
+      const auto s = value_sample<uint16_t>(v, f);
       std::memcpy(p + 2 * k, &s, 2);
       break;
     }
@@ -134,6 +117,12 @@ void grade_planes_at(cpu_level level, const lut_grid& lattice, const float* cons
 
 void grade_planes(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count) {
   grade_planes_at(cpu_level_in_use(), lattice, in, out, count);
+}
+
+const lut_grid* find_lattice(iobject& component) {
+  void* found = nullptr;
+  return component.query_interface(lattice_interface_name, &found) && found ? static_cast<const lut_grid*>(found)
+                                                                             : nullptr;
 }
 
 }  // namespace lx1

@@ -98,10 +98,18 @@ TEST(lattice, add_lut_delta_adds_the_change_against_the_identity) {
   g.add_lut_delta(scrambled_grid(2), 0.0f, false);
   EXPECT_TRUE(g == before);
 
-  lut_grid c;
-  c[5] = {1, 1.2f, -0.1f, 0.5f};
-  c.add_lut_delta(make_identity_grid(), 1.0f, true);
-  EXPECT_TRUE((c[5] == float4{1, 1, 0, 0.5f}));
+  // The clamp is the kernels' clamp01 at every level: NaN and -0 end at +0.
+  for (cpu_level level : {cpu_level::scalar, cpu_level::avx2}) {
+    const scoped_cpu_level_cap cap(level);
+    lut_grid c;
+    c[5] = {1, 1.2f, -0.1f, 0.5f};
+    c[6] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.25f, 1.0f};
+    // A weight of -1 adds -0 to every lane: -0 stays -0 before the clamp.
+    c.add_lut_delta(make_identity_grid(), -1.0f, true);
+    EXPECT_TRUE((c[5] == float4{1, 1, 0, 0.5f})) << cpu_level_name(level);
+    EXPECT_EQ(bits(c[6].a), bits(0.0f)) << cpu_level_name(level);
+    EXPECT_EQ(bits(c[6].r), bits(0.0f)) << cpu_level_name(level);
+  }
 
   lut_grid other;
   other[node_index(4, 4, 4)].g += 0.25f;

@@ -41,7 +41,8 @@ class lut_grid {
   // The same, written straight into out (which may be colour itself): the per-pixel form.
   inline void lookup_trilinear(const float4& colour, float4& out) const;
 
-  // cell += (other - identity) * weight, then optionally every lane clamped to [0, 1].
+  // cell += (other - identity) * weight, then optionally every lane held in [0, 1] by
+  // clamp01 (row_kernel.h): NaN as 0.
   void add_lut_delta(const lut_grid& other, float weight, bool clamp);
   // Every cell moves toward other looked up at the cell's colour, by strength.
   void compose_lut(const lut_grid& other, float strength);

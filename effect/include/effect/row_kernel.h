@@ -8,9 +8,11 @@
 // as the scalar twin, which calls lookup_trilinear_scalar per pixel.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "effect/cpu_level.h"
 #include "effect/lattice.h"
+#include "lx1/object.h"
 
 namespace lx1 {
 
@@ -32,6 +34,45 @@ struct pixel_format {
   float write_bias = 0.0f;
   float write_max = 0.0f;
 };
+
+// The rules above, one sample at a time: the one definition that the kernels and every
+// adapter's own pixel loops use.
+
+// v held in [0, 1]; NaN (which fails every comparison) and -0 as +0. Two selects, which
+// compile to one max and one min instruction.
+inline float clamp01(float v) {
+  v = v > 0.0f ? v : 0.0f;
+  return v < 1.0f ? v : 1.0f;
+}
+
+inline float read_code(uint32_t code, const pixel_format& f) {
+  const float v = static_cast<float>(code);
+  return f.read_divisor != 0.0f ? v / f.read_divisor : v * f.read_scale;
+}
+
+inline uint32_t write_code(float v, const pixel_format& f) {
+  float s = v * f.write_scale + f.write_bias;
+  if (!(s > 0.0f)) s = 0.0f;
+  if (s > f.write_max) s = f.write_max;
+  return static_cast<uint32_t>(s);
+}
+
+// A sample of type T (uint8_t, uint16_t or float) as a value and back; floats as they are.
+template <typename T>
+inline float sample_value(T sample, const pixel_format& f) {
+  if constexpr (std::is_same_v<T, float>)
+    return sample;
+  else
+    return read_code(sample, f);
+}
+
+template <typename T>
+inline T value_sample(float v, const pixel_format& f) {
+  if constexpr (std::is_same_v<T, float>)
+    return v;
+  else
+    return static_cast<T>(write_code(v, f));
+}
 
 struct row_formats {
   pixel_format in;
@@ -66,5 +107,8 @@ void grade_planes_at(cpu_level level, const lut_grid& lattice, const float* cons
 // What a component that grades through a lattice answers to query_interface("lattice"):
 // the lattice of the frame that the last event_render_setup prepared.
 inline constexpr const char* lattice_interface_name = "lattice";
+// That lattice, or null for a component that grades otherwise (pixel by pixel through its
+// transform_color).
+const lut_grid* find_lattice(iobject& component);
 
 }  // namespace lx1
