@@ -13,9 +13,6 @@
 namespace lx1 {
 namespace {
 
-using detail::white_16;
-using detail::white_8;
-
 inline uint32_t sample_at(const uint8_t* row, size_t x, int32_t depth) {
   if (depth == 8) return row[x];
   uint16_t s;
@@ -89,30 +86,9 @@ const std::vector<float>& weight_table(int32_t depth) {
 
 }  // namespace
 
-float ps_sample_value(uint32_t sample, int32_t depth) {
-  if (depth == 16) return static_cast<float>(int32_t(sample) * 10 - 5) / 327675.0f;
-  return static_cast<float>(sample) / white_8;
-}
-
 float ps_selection_weight(uint32_t sample, int32_t depth) {
   if (depth != 8 && depth != 16) return 1.0f;
   return std::clamp(ps_sample_value(sample, depth), 0.0f, 1.0f);
-}
-
-uint16_t ps_value_sample(float value, int32_t depth) {
-  if (depth == 8) {
-    float s = value * white_8;
-    if (!(s > 0.0f)) s = 0.0f;
-    if (s > white_8) s = white_8;
-    return static_cast<uint16_t>(static_cast<uint8_t>(s));
-  }
-  float s = (value * 327675.0f + 5.0f) * 0.1f;
-  if (!(s > 0.0f)) s = 0.0f;
-  if (s > white_16) s = white_16;
-  // ceil(s - 0.5), worked out from the truncation for s in [0, 32768].
-  const float t = s - 0.5f;  // in [-0.5, 32767.5]
-  const auto whole = static_cast<int32_t>(t);
-  return static_cast<uint16_t>(static_cast<float>(whole) < t ? whole + 1 : whole);
 }
 
 void ps_weights_row(const uint8_t* samples, int32_t depth, size_t count, float* out) {

@@ -10,9 +10,17 @@
 
 namespace lx1 {
 
+// The samples of white: 255 at depth 8, 32768 at depth 16.
+inline constexpr float ps_white_8 = 255.0f;
+inline constexpr float ps_white_16 = 32768.0f;
+
 // A sample as the working value, in single precision: sample / 255 at depth 8,
 // (sample * 10 - 5) / 327675 at depth 16.
-float ps_sample_value(uint32_t sample, int32_t depth);
+inline float ps_sample_value(uint32_t sample, int32_t depth) {
+  if (depth == 16) return static_cast<float>(int32_t(sample) * 10 - 5) / 327675.0f;
+  return static_cast<float>(sample) / ps_white_8;
+}
+
 // The weight of a selection sample: its value held in [0, 1]. A 16-bit sample 0 reads as a
 // little below 0: held at 0, so an unselected pixel is not pushed the other way from its
 // grading. At depths other than 8 and 16 every weight is 1.
@@ -21,7 +29,21 @@ float ps_selection_weight(uint32_t sample, int32_t depth);
 // 16-bit samples are rounded to the nearest: truncating the inverse of the read gave many
 // unchanged samples back one lower (1028 as 1027). A tie goes down, so a graded black (0,
 // which lies halfway between samples 0 and 1) stays 0.
-uint16_t ps_value_sample(float value, int32_t depth);
+inline uint16_t ps_value_sample(float value, int32_t depth) {
+  if (depth == 8) {
+    float s = value * ps_white_8;
+    if (!(s > 0.0f)) s = 0.0f;
+    if (s > ps_white_8) s = ps_white_8;
+    return static_cast<uint16_t>(static_cast<uint8_t>(s));
+  }
+  float s = (value * 327675.0f + 5.0f) * 0.1f;
+  if (!(s > 0.0f)) s = 0.0f;
+  if (s > ps_white_16) s = ps_white_16;
+  // ceil(s - 0.5), worked out from the truncation for s in [0, 32768].
+  const float t = s - 0.5f;  // in [-0.5, 32767.5]
+  const auto whole = static_cast<int32_t>(t);
+  return static_cast<uint16_t>(static_cast<float>(whole) < t ? whole + 1 : whole);
+}
 
 // Where one member (alpha, red, green, blue) of a row of working pixels comes from.
 struct ps_lane_source {

@@ -16,7 +16,7 @@ inline __m256 lane8(const ps_lane_source& l, size_t x) {
     case ps_lane_source::sample_row: {
       if (l.depth == 8) {
         const __m256i codes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l.samples + x)));
-        return _mm256_div_ps(_mm256_cvtepi32_ps(codes), _mm256_set1_ps(white_8));
+        return _mm256_div_ps(_mm256_cvtepi32_ps(codes), _mm256_set1_ps(ps_white_8));
       }
       const __m256i codes = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l.samples + 2 * x)));
       const __m256i ten = _mm256_sub_epi32(_mm256_mullo_epi32(codes, _mm256_set1_epi32(10)), _mm256_set1_epi32(5));
@@ -65,8 +65,8 @@ void ps_gather_members_avx2(const ps_lane_sources& lanes, size_t count, ps_membe
 namespace {
 
 inline void store8x8(uint8_t* plane, __m256 v) {
-  __m256 s = _mm256_mul_ps(v, _mm256_set1_ps(white_8));
-  s = _mm256_min_ps(_mm256_max_ps(s, _mm256_setzero_ps()), _mm256_set1_ps(white_8));
+  __m256 s = _mm256_mul_ps(v, _mm256_set1_ps(ps_white_8));
+  s = _mm256_min_ps(_mm256_max_ps(s, _mm256_setzero_ps()), _mm256_set1_ps(ps_white_8));
   const __m256i codes = _mm256_cvttps_epi32(s);
   const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(codes), _mm256_extracti128_si256(codes, 1));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(plane), _mm_packus_epi16(words, words));
@@ -75,7 +75,7 @@ inline void store8x8(uint8_t* plane, __m256 v) {
 inline void store16x8(uint8_t* plane, __m256 v) {
   __m256 s = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(327675.0f)), _mm256_set1_ps(5.0f)),
                            _mm256_set1_ps(0.1f));
-  s = _mm256_min_ps(_mm256_max_ps(s, _mm256_setzero_ps()), _mm256_set1_ps(white_16));
+  s = _mm256_min_ps(_mm256_max_ps(s, _mm256_setzero_ps()), _mm256_set1_ps(ps_white_16));
   // ceil(s - 0.5) in one rounding: the truncation and its correction of the narrower widths.
   const __m256 t = _mm256_sub_ps(s, _mm256_set1_ps(0.5f));
   const __m256i code = _mm256_cvttps_epi32(_mm256_round_ps(t, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));

@@ -19,7 +19,7 @@ inline __m128 lane4(const ps_lane_source& l, size_t x) {
         int32_t four;
         std::memcpy(&four, l.samples + x, 4);
         codes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
-        return _mm_div_ps(_mm_cvtepi32_ps(codes), _mm_set1_ps(white_8));
+        return _mm_div_ps(_mm_cvtepi32_ps(codes), _mm_set1_ps(ps_white_8));
       }
       codes = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l.samples + 2 * x)), zero);
       // sample * 10 - 5, exact in 32-bit integers.
@@ -59,8 +59,8 @@ namespace {
 // ps_value_sample on four values: the same multiplies, adds and holds, then the truncation.
 // maxps gives its second operand for NaN, as the scalar !(s > 0) does.
 inline void store8(uint8_t* plane, __m128 v) {
-  __m128 s = _mm_mul_ps(v, _mm_set1_ps(white_8));
-  s = _mm_min_ps(_mm_max_ps(s, _mm_setzero_ps()), _mm_set1_ps(white_8));
+  __m128 s = _mm_mul_ps(v, _mm_set1_ps(ps_white_8));
+  s = _mm_min_ps(_mm_max_ps(s, _mm_setzero_ps()), _mm_set1_ps(ps_white_8));
   const __m128i codes = _mm_cvttps_epi32(s);
   const __m128i words = _mm_packs_epi32(codes, codes);
   const int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
@@ -69,7 +69,7 @@ inline void store8(uint8_t* plane, __m128 v) {
 
 inline void store16(uint8_t* plane, __m128 v) {
   __m128 s = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(327675.0f)), _mm_set1_ps(5.0f)), _mm_set1_ps(0.1f));
-  s = _mm_min_ps(_mm_max_ps(s, _mm_setzero_ps()), _mm_set1_ps(white_16));
+  s = _mm_min_ps(_mm_max_ps(s, _mm_setzero_ps()), _mm_set1_ps(ps_white_16));
   const __m128 t = _mm_sub_ps(s, _mm_set1_ps(0.5f));
   const __m128i whole = _mm_cvttps_epi32(t);
   // One up where the truncation lies below t (the compare's all-ones is -1).

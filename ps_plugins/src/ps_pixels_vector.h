@@ -8,10 +8,6 @@
 
 namespace lx1::detail {
 
-// The samples of white: 255 at depth 8, 32768 at depth 16.
-inline constexpr float white_8 = 255.0f;
-inline constexpr float white_16 = 32768.0f;
-
 // Pixels [begin, end) of a row by the scalar rules.
 void ps_gather_scalar(const ps_lane_sources& lanes, size_t begin, size_t end, float4* out);
 void ps_gather_members_scalar(const ps_lane_sources& lanes, size_t begin, size_t end, ps_member_rows& members);
