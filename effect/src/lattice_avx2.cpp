@@ -7,8 +7,7 @@ namespace lx1::detail {
 
 void add_delta_avx2(float* cell, const float* other, const float* identity, size_t lanes, float weight, bool clamp) {
   if (clamp) {
-    for (size_t i = 0; i < lanes; ++i)
-      cell[i] = clamp01(cell[i] + (other[i] - identity[i]) * weight);
+    for (size_t i = 0; i < lanes; ++i) cell[i] = clamp01(cell[i] + (other[i] - identity[i]) * weight);
   } else {
     for (size_t i = 0; i < lanes; ++i) cell[i] = cell[i] + (other[i] - identity[i]) * weight;
   }

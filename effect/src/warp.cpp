@@ -48,8 +48,7 @@ std::array<float, lattice_edge> node_coordinates() {
 
 constexpr float to_unit = 1.5259022e-05f;
 
-void warp_scalar(lut_grid& lattice, const std::vector<control_point>& points,
-                                  const falloff_table& falloff) {
+void warp_scalar(lut_grid& lattice, const std::vector<control_point>& points, const falloff_table& falloff) {
   const std::array<float, lattice_edge> at = node_coordinates();
   size_t n = 0;
   for (int i = 0; i < lattice_edge; ++i) {

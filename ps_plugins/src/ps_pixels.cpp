@@ -61,8 +61,8 @@ inline void put_sample(uint8_t* plane, size_t x, int32_t depth, uint16_t s) {
 
 }  // namespace
 
-void detail::ps_blend_store_scalar(const float* const (&in)[4], const float* const* graded, const float* weights, size_t begin,
-                        size_t end, int32_t depth, uint8_t* const (&planes)[4]) {
+void detail::ps_blend_store_scalar(const float* const (&in)[4], const float* const* graded, const float* weights,
+                                   size_t begin, size_t end, int32_t depth, uint8_t* const (&planes)[4]) {
   if (depth != 8 && depth != 16) return;
   for (int k = 0; k < 4; ++k)
     if (uint8_t* plane = planes[k])

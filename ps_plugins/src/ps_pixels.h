@@ -64,8 +64,7 @@ void ps_weights_row(const uint8_t* samples, int32_t depth, size_t count, float* 
 // four at SSE2 and SSE4.1.
 
 // A row of working pixels, member by member from its sources.
-void ps_gather_row(const ps_lane_sources& lanes, size_t count, float4* out,
-                   cpu_level level = cpu_level_in_use());
+void ps_gather_row(const ps_lane_sources& lanes, size_t count, float4* out, cpu_level level = cpu_level_in_use());
 
 // The same values member by member: row k of members gets member k (alpha, red, green, blue)
 // of every pixel. All four rows must be given.

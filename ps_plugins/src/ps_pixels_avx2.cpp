@@ -86,8 +86,7 @@ inline void store16x8(uint8_t* plane, __m256 v) {
 // One member's row of whole groups of eight (count a multiple of 8): its pointers and
 // constants held in registers through the loop.
 template <int32_t Depth, bool Graded, bool Weighted>
-void blend_member_avx2(const float* in, const float* graded, const float* weights, size_t count,
-                               uint8_t* plane) {
+void blend_member_avx2(const float* in, const float* graded, const float* weights, size_t count, uint8_t* plane) {
   for (size_t x = 0; x < count; x += 8) {
     __m256 v = _mm256_loadu_ps(in + x);
     if constexpr (Graded) {
@@ -102,8 +101,7 @@ void blend_member_avx2(const float* in, const float* graded, const float* weight
 }
 
 template <int32_t Depth>
-void blend_member_avx2_at(const float* in, const float* graded, const float* weights, size_t count,
-                                  uint8_t* plane) {
+void blend_member_avx2_at(const float* in, const float* graded, const float* weights, size_t count, uint8_t* plane) {
   if (!graded) return blend_member_avx2<Depth, false, false>(in, graded, weights, count, plane);
   if (!weights) return blend_member_avx2<Depth, true, false>(in, graded, weights, count, plane);
   return blend_member_avx2<Depth, true, true>(in, graded, weights, count, plane);
@@ -111,8 +109,8 @@ void blend_member_avx2_at(const float* in, const float* graded, const float* wei
 
 }  // namespace
 
-void ps_blend_store_avx2(const float* const (&in)[4], const float* const* graded, const float* weights,
-                              size_t count, int32_t depth, uint8_t* const (&planes)[4]) {
+void ps_blend_store_avx2(const float* const (&in)[4], const float* const* graded, const float* weights, size_t count,
+                         int32_t depth, uint8_t* const (&planes)[4]) {
   if (depth != 8 && depth != 16) return;
   const size_t whole = count / 8 * 8;
   for (int k = 0; k < 4; ++k) {

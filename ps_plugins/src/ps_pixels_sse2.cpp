@@ -84,7 +84,7 @@ inline void store16(uint8_t* plane, __m128 v) {
 }  // namespace
 
 void ps_blend_store_sse2(const float* const (&in)[4], const float* const* graded, const float* weights, size_t x,
-                           size_t count, int32_t depth, uint8_t* const (&planes)[4]) {
+                         size_t count, int32_t depth, uint8_t* const (&planes)[4]) {
   if (depth != 8 && depth != 16) return;
   for (; x + 4 <= count; x += 4) {
     const __m128 w = weights ? _mm_loadu_ps(weights + x) : _mm_setzero_ps();

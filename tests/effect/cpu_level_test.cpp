@@ -26,7 +26,8 @@ TEST(cpu_level, names_read_back_and_other_texts_are_refused) {
     EXPECT_EQ(read, l);
   }
   cpu_level kept = cpu_level::sse2;
-  for (const char* other : {"", "AVX2", "sse4", "avx512", "scalar "}) EXPECT_FALSE(cpu_level_named(other, kept)) << other;
+  for (const char* other : {"", "AVX2", "sse4", "avx512", "scalar "})
+    EXPECT_FALSE(cpu_level_named(other, kept)) << other;
   EXPECT_EQ(kept, cpu_level::sse2);
 }
 
