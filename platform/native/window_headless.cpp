@@ -1,6 +1,7 @@
 // The headless window layer: no display; every window lives in a registry and keeps its
 // pixels in memory.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -22,8 +23,33 @@ bool is_input(window_event::kind k) {
          k == K::key_up;
 }
 
+// The monitors that the headless layer reports. Tests set them before the layer is made too,
+// so they are the process's rather than the layer's.
+struct monitor_list {
+  std::mutex mutex;
+  std::vector<screen_rect> list{{0, 0, 1920, 1080}};
+};
+
+monitor_list& headless_monitors() {
+  static monitor_list m;
+  return m;
+}
+
+class headless_layer;
+// The headless layer while it is the process's one, for the test controls.
+std::atomic<headless_layer*> live_layer{nullptr};
+
 class headless_layer final : public window_layer {
  public:
+  headless_layer() {
+    headless_monitors();  // made first, so it outlives the layer
+    live_layer.store(this);
+  }
+  ~headless_layer() override {
+    headless_layer* self = this;
+    live_layer.compare_exchange_strong(self, nullptr);
+  }
+
   const char* name() const override { return "headless"; }
 
   bool register_class(const class_registration& reg) override {
@@ -205,13 +231,9 @@ class headless_layer final : public window_layer {
   }
 
   std::vector<screen_rect> monitors() override {
-    std::lock_guard lock(mutex_);
-    return monitors_;
-  }
-
-  void set_monitors(std::vector<screen_rect> m) {
-    std::lock_guard lock(mutex_);
-    if (!m.empty()) monitors_ = std::move(m);
+    monitor_list& m = headless_monitors();
+    std::lock_guard lock(m.mutex);
+    return m.list;
   }
 
   void post(handle h, const window_event& event) {
@@ -240,14 +262,11 @@ class headless_layer final : public window_layer {
   std::condition_variable cv_;
   std::map<uintptr_t, entry> windows_;
   std::map<uint32_t, handle> modal_;
-  std::vector<screen_rect> monitors_{{0, 0, 1920, 1080}};
   uintptr_t next_id_ = 0x1000;
   bool registered_ = false;
   int32_t registrations_ = 0;
   class_registration class_;
 };
-
-headless_layer* as_headless() { return dynamic_cast<headless_layer*>(&get_window_layer()); }
 
 }  // namespace
 
@@ -256,11 +275,14 @@ std::unique_ptr<window_layer> make_headless_layer() { return std::make_unique<he
 namespace headless {
 
 void set_monitors(std::vector<screen_rect> monitors) {
-  if (auto* layer = as_headless()) layer->set_monitors(std::move(monitors));
+  if (monitors.empty()) return;
+  monitor_list& m = headless_monitors();
+  std::lock_guard lock(m.mutex);
+  m.list = std::move(monitors);
 }
 
 void post_event(handle h, const window_event& event) {
-  if (auto* layer = as_headless()) layer->post(h, event);
+  if (auto* layer = live_layer.load()) layer->post(h, event);
 }
 
 void post_close(handle h) {

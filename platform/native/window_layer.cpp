@@ -1,17 +1,14 @@
-// The choice of the process's window layer, and what every layer shares: diagnostics,
-// thread numbers, monitors and the in-process clipboard.
+// What every window layer shares: diagnostics, thread numbers, monitors and the in-process
+// clipboard. The layers use only these; the choice between them is in window_choice.cpp.
+#include "native/window_layer.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <utility>
-
-#include "native/window_headless.h"
-#include "native/window_layer.h"
-#include "native/window_x11.h"
 
 namespace lx1::native {
 
@@ -19,50 +16,12 @@ namespace {
 
 std::atomic<void (*)(std::string_view)> diagnostics{nullptr};
 
-struct layer_slot {
-  std::mutex mutex;
-  std::unique_ptr<window_layer> layer;
-  bool headless_asked = false;
-};
-
-layer_slot& slot() {
-  static layer_slot s;
-  return s;
-}
-
-bool is_headless(const window_layer& layer) { return std::strcmp(layer.name(), "headless") == 0; }
-
 }  // namespace
 
 void set_layer_diagnostics(void (*sink)(std::string_view line)) { diagnostics.store(sink); }
 
 void layer_diagnostic(std::string_view line) {
   if (auto sink = diagnostics.load()) sink(line);
-}
-
-window_layer& get_window_layer() {
-  layer_slot& s = slot();
-  std::lock_guard lock(s.mutex);
-  if (!s.layer) {
-    if (!s.headless_asked) s.layer = make_x11_layer();
-    if (!s.layer) s.layer = make_headless_layer();
-  }
-  return *s.layer;
-}
-
-bool use_headless_layer() {
-  layer_slot& s = slot();
-  std::lock_guard lock(s.mutex);
-  if (s.layer) return is_headless(*s.layer);
-  s.headless_asked = true;
-  return true;
-}
-
-bool shows_windows() {
-  window_layer& layer = get_window_layer();
-  layer_slot& s = slot();
-  std::lock_guard lock(s.mutex);
-  return s.headless_asked || !is_headless(layer);
 }
 
 uint32_t current_thread_id() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for the controls' tests: a listener that records what it hears, a container that
-// records invalidations, drawing a view and reading its pixels back.
+// Helpers for the controls' tests: a container that records invalidations, drawing a view
+// and reading its pixels back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,39 +10,9 @@
 #include "kit/control.h"
 #include "kit/frame.h"
 #include "kit/view_container.h"
+#include "recording_listener.h"
 
 namespace lx1::testing {
-
-// Records each callback as "begin", "changed" or "end" together with the value at the time.
-class recording_listener : public kit::IControlListener {
- public:
-  void valueChanged(kit::CControl* c) override { record("changed", c); }
-  void controlBeginEdit(kit::CControl* c) override { record("begin", c); }
-  void controlEndEdit(kit::CControl* c) override { record("end", c); }
-  int count(const std::string& what) const {
-    int n = 0;
-    for (auto& e : events)
-      if (e == what) ++n;
-    return n;
-  }
-  std::string sequence() const {
-    std::string s;
-    for (auto& e : events) s += (s.empty() ? "" : " ") + e;
-    return s;
-  }
-  void clear() {
-    events.clear();
-    values.clear();
-  }
-  std::vector<std::string> events;
-  std::vector<float> values;
-
- private:
-  void record(const char* what, kit::CControl* c) {
-    events.emplace_back(what);
-    values.push_back(c->getValue());
-  }
-};
 
 // A container that counts the invalidations reaching it from its children.
 class invalidation_counter : public kit::CViewContainer {

@@ -1,9 +1,11 @@
 // The kit classes under the editor's controls: the scroll view that moves its views with
 // its scrollbars, slider modes and cancelled gestures.
-#include "controls_fixture.h"
+#include <gtest/gtest.h>
+
 #include "kit/scroll_view.h"
 #include "kit/slider.h"
 #include "kit/xy_pad.h"
+#include "recording_listener.h"
 
 namespace lx1::testing {
 namespace {
