@@ -25,22 +25,14 @@ constexpr float in_scale_16 = 1.0f / 32767.0f;   // 0x38000100
 constexpr float out_scale_16 = 32767.0f;
 constexpr float white_16 = 32768.0f;
 
-// Results outside the scale are held at its ends (NaN at 0): a host channel never wraps.
-// 8-bit values are truncated, which keeps every 8-bit level through the identity; 16-bit
-// values are rounded to the nearest level, since truncating loses a level wherever the
-// product of the two factors falls just below the input.
-inline uint8_t store_8(float v) {
-  const float scaled = v * out_scale_8;
-  if (!(scaled > 0.0f)) return 0;
-  if (scaled >= 255.0f) return 255;
-  return static_cast<uint8_t>(scaled);
-}
-inline uint16_t store_16(float v) {
-  const float scaled = v * out_scale_16;
-  if (!(scaled > 0.0f)) return 0;
-  if (scaled >= white_16) return 32768;
-  return static_cast<uint16_t>(scaled + 0.5f);
-}
+// The engine's rules (row_kernel.h) with those scales, for its kernels and for the pixels of
+// a grader without a lattice: alpha first; results outside the scale held at its ends (NaN
+// at 0), so a host channel never wraps. 8-bit values are truncated, which keeps every 8-bit
+// level through the identity; 16-bit values are rounded half up to the nearest level, since
+// truncating loses a level wherever the product of the two factors falls just below the input.
+constexpr pixel_format aex_format_8{sample_type::u8, channel_order::argb, in_scale_8, 0.0f, out_scale_8, 0.0f, 255.0f};
+constexpr pixel_format aex_format_16{sample_type::u16, channel_order::argb, in_scale_16, 0.0f,
+                                     out_scale_16,      0.5f,                white_16};
 
 // A thread's grade of one input row, kept between renders in a module-wide
 // pool so that a frame allocates nothing once the pool has grown to the threads in use.
@@ -156,12 +148,6 @@ struct aex_pixel_job {
   }
 };
 
-// The same scales and stores for the engine's kernels: alpha first, 8-bit truncated, 16-bit
-// rounded half up, both held at the scale's ends.
-constexpr pixel_format aex_format_8{sample_type::u8, channel_order::argb, in_scale_8, 0.0f, out_scale_8, 0.0f, 255.0f};
-constexpr pixel_format aex_format_16{sample_type::u16, channel_order::argb, in_scale_16, 0.0f,
-                                     out_scale_16,      0.5f,                white_16};
-
 // The host calls back once per pixel, along the rows. On a render thread's first pixel of a
 // row, the whole input row is graded by the row kernel in one call and kept; the next
 // callbacks of that row take their pixel from it, found by its address alone. That relies on
@@ -214,14 +200,14 @@ template <typename Pixel>
 PF_Err transform_pixel(void* refcon, int32_t x, int32_t y, Pixel* in, Pixel* out) {
   const auto& job = *static_cast<const aex_pixel_job*>(refcon);
   constexpr bool deep = sizeof(Pixel) == 8;
-  constexpr float scale = deep ? in_scale_16 : in_scale_8;
-  const float4 c{float(in->alpha) * scale, float(in->red) * scale, float(in->green) * scale, float(in->blue) * scale};
+  constexpr const pixel_format& f = deep ? aex_format_16 : aex_format_8;
+  using channel = decltype(in->alpha);
+  const float4 c{sample_value(in->alpha, f), sample_value(in->red, f), sample_value(in->green, f),
+                 sample_value(in->blue, f)};
   float4 r;
   job.grader->transform_color(x, y, c, r);
-  if constexpr (deep)
-    *out = PF_Pixel16{store_16(r.a), store_16(r.r), store_16(r.g), store_16(r.b)};
-  else
-    *out = PF_Pixel{store_8(r.a), store_8(r.r), store_8(r.g), store_8(r.b)};
+  *out = Pixel{value_sample<channel>(r.a, f), value_sample<channel>(r.r, f), value_sample<channel>(r.g, f),
+               value_sample<channel>(r.b, f)};
   return PF_Err_NONE;
 }
 
@@ -270,9 +256,8 @@ PF_Err aex_render_layer(PF_InData* in_data, icomponent_v1& grader, PF_LayerDef* 
   aex_pixel_job job;
   job.grader = &grader;
   job.input = input;
-  void* found = nullptr;
-  if (grader.query_interface(lattice_interface_name, &found) && found) {
-    job.lattice = static_cast<const lut_grid*>(found);
+  job.lattice = find_lattice(grader);
+  if (job.lattice) {
     job.formats = deep ? row_formats{aex_format_16, aex_format_16, false} : row_formats{aex_format_8, aex_format_8, false};
     job.grade = pixel_grader_for(job.formats);
   }

@@ -61,8 +61,7 @@ void transform_frame(benchmark::State& state, bool vector) {
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   for (float4& p : frame) p = {1.0f, u(rng), u(rng), u(rng)};
   std::vector<float4> out(width);
-  const bool was = vector_lookup_enabled();
-  set_vector_lookup(vector);
+  const scoped_cpu_level_cap cap(vector ? cpu_level::avx2 : cpu_level::scalar);
   icomponent_v1& component = *c.component;
   for (auto _ : state) {
     for (size_t y = 0; y < height; ++y) {
@@ -72,7 +71,6 @@ void transform_frame(benchmark::State& state, bool vector) {
     }
     benchmark::ClobberMemory();
   }
-  set_vector_lookup(was);
   // Seconds per billion pixels: nanoseconds per pixel.
   state.counters["ns_per_pixel"] = benchmark::Counter(
       double(width * height) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -83,7 +81,7 @@ void BM_transform_color_uhd_scalar(benchmark::State& state) { transform_frame(st
 
 // One UHD float RGBA frame, row by row through the row kernel at each level, written to a
 // second frame.
-void grade_frame(benchmark::State& state, kernel_level level) {
+void grade_frame(benchmark::State& state, cpu_level level) {
   const size_t width = 3840, height = size_t(state.range(0));
   graded_component c(worst_case);
   c.rebuild();
@@ -160,16 +158,16 @@ void grade_frame_smooth(benchmark::State& state, sample_type type) {
   const lut_grid& lattice = c.component->master_lattice();
   for (auto _ : state) {
     for (size_t y = 0; y < height; ++y)
-      grade_row_at(kernel_level::avx2, lattice, frame.data() + y * row, out.data() + y * row, width, f);
+      grade_row_at(cpu_level::avx2, lattice, frame.data() + y * row, out.data() + y * row, width, f);
     benchmark::ClobberMemory();
   }
   state.counters["ns_per_pixel"] = benchmark::Counter(
       double(width * height) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_grade_row_uhd_scalar(benchmark::State& state) { grade_frame(state, kernel_level::scalar); }
-void BM_grade_row_uhd_sse41(benchmark::State& state) { grade_frame(state, kernel_level::sse41); }
-void BM_grade_row_uhd_avx2(benchmark::State& state) { grade_frame(state, kernel_level::avx2); }
+void BM_grade_row_uhd_scalar(benchmark::State& state) { grade_frame(state, cpu_level::scalar); }
+void BM_grade_row_uhd_sse41(benchmark::State& state) { grade_frame(state, cpu_level::sse41); }
+void BM_grade_row_uhd_avx2(benchmark::State& state) { grade_frame(state, cpu_level::avx2); }
 void BM_grade_row_smooth_avx2_f32(benchmark::State& state) { grade_frame_smooth(state, sample_type::f32); }
 void BM_grade_row_smooth_avx2_argb8(benchmark::State& state) { grade_frame_smooth(state, sample_type::u8); }
 void BM_grade_row_smooth_avx2_argb16(benchmark::State& state) { grade_frame_smooth(state, sample_type::u16); }

@@ -661,7 +661,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf("OpenColorIO %s, Lut3DTransform 17^3, interpolation linear, default CPU processor; kernel level: %s\n",
-              OCIO::GetVersion(), lx1::kernel_level_name(lx1::best_kernel_level()));
+              OCIO::GetVersion(), lx1::cpu_level_name(lx1::cpu_level_in_use()));
   for (frame_kind kind : {smooth, noisy})
     for (unsigned threads : thread_counts) {
       const auto median = [&](const std::string& path) {

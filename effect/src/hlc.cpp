@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "effect/row_kernel.h"
-#include "hlc_levels.h"
+#include "effect/cpu_level.h"
+#include "hlc_cell_steps.h"
 
 namespace lx1 {
 namespace hlc_detail {
@@ -111,8 +111,8 @@ void detail::global_chroma_luminance_cell(float4& cell, double gc, double gl) {
 }
 
 void apply_global_chroma_luminance(lut_grid& lattice, float global_chroma, float global_luminance) {
-#if defined(LX_EFFECT_SIMD)
-  if (rebuild_kernel_level() == kernel_level::avx2)
+#if defined(LX_SIMD)
+  if (cpu_level_in_use() == cpu_level::avx2)
     return detail::global_chroma_luminance_avx2(lattice, global_chroma, global_luminance);
 #endif
   const double gl = global_luminance;

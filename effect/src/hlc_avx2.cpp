@@ -9,7 +9,7 @@
 
 #include <numbers>
 
-#include "hlc_levels.h"
+#include "hlc_cell_steps.h"
 
 namespace lx1::detail {
 namespace {

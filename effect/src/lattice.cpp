@@ -4,23 +4,13 @@
 
 #include "effect/row_kernel.h"
 #include "lattice_axis.h"
-#include "lattice_levels.h"
+#include "lattice_vector.h"
 
 namespace lx1 {
-
-namespace detail {
-#if defined(LX_EFFECT_SIMD)
-bool vector_lookup_on = true;
-#else
-bool vector_lookup_on = false;
-#endif
-}  // namespace detail
 
 namespace {
 
 inline float lerp(float lo, float hi, float t) { return lo + (hi - lo) * t; }
-
-inline float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
 }  // namespace
 
@@ -70,15 +60,11 @@ void lookup_trilinear_scalar(const lut_grid& grid, const float4& colour, float4&
   result = out;
 }
 
-#if !defined(LX_EFFECT_SIMD)
-bool vector_lookup_available() { return false; }
+#if !defined(LX_SIMD)
 void lookup_trilinear_vector(const lut_grid& grid, const float4& colour, float4& out) {
   lookup_trilinear_scalar(grid, colour, out);
 }
 #endif
-
-void set_vector_lookup(bool on) { detail::vector_lookup_on = on && vector_lookup_available(); }
-bool vector_lookup_enabled() { return detail::vector_lookup_on; }
 
 void lut_grid::add_lut_delta(const lut_grid& other, float weight, bool clamp) {
   // Flat lanes against a stored identity (k*0.0625 gives the same bits as set_identity),
@@ -88,8 +74,8 @@ void lut_grid::add_lut_delta(const lut_grid& other, float weight, bool clamp) {
   const float* o = &other.cells_[0].a;
   const float* id = &identity.cells_[0].a;
   constexpr size_t lanes = lattice_cells * 4;
-#if defined(LX_EFFECT_SIMD)
-  if (rebuild_kernel_level() == kernel_level::avx2) return detail::add_delta_avx2(cell, o, id, lanes, weight, clamp);
+#if defined(LX_SIMD)
+  if (cpu_level_in_use() == cpu_level::avx2) return detail::add_delta_avx2(cell, o, id, lanes, weight, clamp);
 #endif
   if (clamp) {
     for (size_t i = 0; i < lanes; ++i) cell[i] = clamp01(cell[i] + (o[i] - id[i]) * weight);
@@ -110,7 +96,7 @@ void lut_grid::compose_lut(const lut_grid& other, float strength) {
   // runs that stay in the first-level cache, then moved toward by strength.
   constexpr size_t run = 256;
   alignas(32) float4 looked_up[run];
-  const kernel_level level = rebuild_kernel_level();
+  const cpu_level level = cpu_level_in_use();
   for (size_t n = 0; n < lattice_cells; n += run) {
     const size_t count = std::min(run, lattice_cells - n);
     float4* cells = cells_.data() + n;
@@ -121,8 +107,8 @@ void lut_grid::compose_lut(const lut_grid& other, float strength) {
     grade_row_at(level, other, cells, looked_up, count, cells_as_colours);
     float* v = &cells[0].a;
     const float* target = &looked_up[0].a;
-#if defined(LX_EFFECT_SIMD)
-    if (level == kernel_level::avx2) {
+#if defined(LX_SIMD)
+    if (level == cpu_level::avx2) {
       detail::move_toward_avx2(v, target, count * 4, strength);
       continue;
     }

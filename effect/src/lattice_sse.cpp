@@ -1,17 +1,18 @@
 // The vector twin of lookup_trilinear_scalar: one 16-byte load per corner cell and the same
 // subtract, multiply and add per lane in the same order, so the results are bit-identical.
 // Also the one-pixel member of the row kernels, for hosts that hand pixels one at a time.
-// SSE2 only, which every x86-64 CPU has.
+// SSE2 only, which every x86-64 CPU has; chosen by the CPU level like every vector path.
 #include "effect/lattice.h"
 #include "effect/row_kernel.h"
 
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
 #include <emmintrin.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "lattice_axis.h"
+#include "row_kernel_vector.h"
 
 namespace lx1 {
 namespace {
@@ -112,14 +113,12 @@ pixel_grader for_out(const row_formats& f) {
 
 }  // namespace
 
-bool vector_lookup_available() { return true; }
-
 void lookup_trilinear_vector(const lut_grid& grid, const float4& colour, float4& out) {
   // One 16-byte store (out may be the input itself).
   _mm_storeu_ps(&out.a, lookup(grid.data(), _mm_loadu_ps(&colour.a)));
 }
 
-pixel_grader pixel_grader_for(const row_formats& formats) {
+pixel_grader detail::pixel_grader_sse2(const row_formats& formats) {
   switch (formats.in.type) {
     case sample_type::u8:
       return for_out<sample_type::u8>(formats);

@@ -1,45 +1,28 @@
-// The scalar twin of the row kernels and the choice of level.
+// The scalar twin of the row kernels and the choice of their level.
 #include "effect/row_kernel.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstring>
 
-#include "row_kernel_levels.h"
+#include "row_kernel_vector.h"
 
 namespace lx1 {
 namespace {
-
-inline float clamp01(float v) {
-  v = v > 0.0f ? v : 0.0f;
-  return v < 1.0f ? v : 1.0f;
-}
-
-inline float read_code(uint32_t code, const pixel_format& f) {
-  const float v = static_cast<float>(code);
-  return f.read_divisor != 0.0f ? v / f.read_divisor : v * f.read_scale;
-}
-
-inline uint32_t write_code(float v, const pixel_format& f) {
-  float s = v * f.write_scale + f.write_bias;
-  if (!(s > 0.0f)) s = 0.0f;
-  if (s > f.write_max) s = f.write_max;
-  return static_cast<uint32_t>(s);
-}
 
 // Sample k (0..3) of the pixel, as a value.
 inline float read_sample(const unsigned char* p, int k, const pixel_format& f) {
   switch (f.type) {
     case sample_type::u8:
-      return read_code(p[k], f);
+      return sample_value(p[k], f);
     case sample_type::u16: {
       uint16_t s;
       std::memcpy(&s, p + 2 * k, 2);
-      return read_code(s, f);
+      return sample_value(s, f);
     }
     default: {
       float s;
       std::memcpy(&s, p + 4 * k, 4);
-      return s;
+      return sample_value(s, f);
     }
   }
 }
@@ -47,10 +30,10 @@ inline float read_sample(const unsigned char* p, int k, const pixel_format& f) {
 inline void write_sample(unsigned char* p, int k, float v, const pixel_format& f) {
   switch (f.type) {
     case sample_type::u8:
-      p[k] = static_cast<uint8_t>(write_code(v, f));
+      p[k] = value_sample<uint8_t>(v, f);
       break;
     case sample_type::u16: {
-      const auto s = static_cast<uint16_t>(write_code(v, f));
+      const auto s = value_sample<uint16_t>(v, f);
       std::memcpy(p + 2 * k, &s, 2);
       break;
     }
@@ -82,67 +65,32 @@ void grade_row_scalar(const lut_grid& lattice, const void* in, void* out, size_t
   }
 }
 
-[[maybe_unused]] void grade_pixel_scalar(const lut_grid& lattice, const void* in, void* out, const row_formats& f) {
+void grade_pixel_scalar(const lut_grid& lattice, const void* in, void* out, const row_formats& f) {
   grade_row_scalar(lattice, in, out, 1, f);
 }
 
-kernel_level detect_level() {
-#if defined(LX_EFFECT_SIMD)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return kernel_level::avx2;
-  if (__builtin_cpu_supports("sse4.1")) return kernel_level::sse41;
-#endif
-  return kernel_level::scalar;
-}
-
 }  // namespace
 
-kernel_level best_kernel_level() {
-  static const kernel_level level = detect_level();
-  return level;
-}
-
-namespace {
-// A level set lower than the best one; -1 while none is.
-std::atomic<int> forced_rebuild_level{-1};
-}  // namespace
-
-kernel_level rebuild_kernel_level() {
-  const int forced = forced_rebuild_level.load(std::memory_order_relaxed);
-  return forced < 0 ? best_kernel_level() : kernel_level(forced);
-}
-
-void set_rebuild_kernel_level(kernel_level level) {
-  forced_rebuild_level.store(level >= best_kernel_level() ? -1 : int(level), std::memory_order_relaxed);
-}
-
-const char* kernel_level_name(kernel_level level) {
-  switch (level) {
-    case kernel_level::avx2:
-      return "avx2";
-    case kernel_level::sse41:
-      return "sse4.1";
-    default:
-      return "scalar";
-  }
-}
-
-void grade_row_at(kernel_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
+void grade_row_at(cpu_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
                   const row_formats& formats) {
-  if (level > best_kernel_level()) level = best_kernel_level();
-#if defined(LX_EFFECT_SIMD)
-  if (level == kernel_level::avx2) return detail::grade_row_avx2(lattice, in, out, count, formats);
-  if (level == kernel_level::sse41) return detail::grade_row_sse41(lattice, in, out, count, formats);
+  level = std::min(level, cpu_level_in_use());
+#if defined(LX_SIMD)
+  if (level == cpu_level::avx2) return detail::grade_row_avx2(lattice, in, out, count, formats);
+  if (level == cpu_level::sse41) return detail::grade_row_sse41(lattice, in, out, count, formats);
 #endif
   grade_row_scalar(lattice, in, out, count, formats);
 }
 
-#if !defined(LX_EFFECT_SIMD)
-pixel_grader pixel_grader_for(const row_formats&) { return grade_pixel_scalar; }
+pixel_grader pixel_grader_for(const row_formats& formats) {
+#if defined(LX_SIMD)
+  if (cpu_level_in_use() >= cpu_level::sse2) return detail::pixel_grader_sse2(formats);
 #endif
+  (void)formats;
+  return grade_pixel_scalar;
+}
 
 void grade_row(const lut_grid& lattice, const void* in, void* out, size_t count, const row_formats& formats) {
-  grade_row_at(best_kernel_level(), lattice, in, out, count, formats);
+  grade_row_at(cpu_level_in_use(), lattice, in, out, count, formats);
 }
 
 void detail::grade_planes_scalar(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3],
@@ -157,18 +105,24 @@ void detail::grade_planes_scalar(const lut_grid& lattice, const float* const (&i
   }
 }
 
-void grade_planes_at(kernel_level level, const lut_grid& lattice, const float* const (&in)[3],
-                     float* const (&out)[3], size_t count) {
-  if (level > best_kernel_level()) level = best_kernel_level();
-#if defined(LX_EFFECT_SIMD)
-  if (level == kernel_level::avx2) return detail::grade_planes_avx2(lattice, in, out, count);
-  if (level == kernel_level::sse41) return detail::grade_planes_sse41(lattice, in, out, count);
+void grade_planes_at(cpu_level level, const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3],
+                     size_t count) {
+  level = std::min(level, cpu_level_in_use());
+#if defined(LX_SIMD)
+  if (level == cpu_level::avx2) return detail::grade_planes_avx2(lattice, in, out, count);
+  if (level == cpu_level::sse41) return detail::grade_planes_sse41(lattice, in, out, count);
 #endif
   detail::grade_planes_scalar(lattice, in, out, 0, count);
 }
 
 void grade_planes(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count) {
-  grade_planes_at(best_kernel_level(), lattice, in, out, count);
+  grade_planes_at(cpu_level_in_use(), lattice, in, out, count);
+}
+
+const lut_grid* find_lattice(iobject& component) {
+  void* found = nullptr;
+  return component.query_interface(lattice_interface_name, &found) && found ? static_cast<const lut_grid*>(found)
+                                                                             : nullptr;
 }
 
 }  // namespace lx1

@@ -4,8 +4,8 @@
 // Built with -mavx2 and without FMA: the same multiply and add as the scalar twin.
 #include <immintrin.h>
 
-#include "row_kernel_levels.h"
 #include "row_kernel_simd.h"
+#include "row_kernel_vector.h"
 
 namespace lx1::detail {
 namespace {

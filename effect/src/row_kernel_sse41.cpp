@@ -1,7 +1,7 @@
 // The SSE4.1 row kernel: four pixels' corners found at once, then each pixel interpolated
 // on its four lanes. Built with -msse4.1; run only where the CPU has it.
-#include "row_kernel_levels.h"
 #include "row_kernel_simd.h"
+#include "row_kernel_vector.h"
 
 namespace lx1::detail {
 namespace {

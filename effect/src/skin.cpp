@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/cpu_level.h"
 #include "effect/hlc.h"
-#include "effect/row_kernel.h"
-#include "hlc_levels.h"
+#include "hlc_cell_steps.h"
 
 namespace lx1 {
 
@@ -57,8 +57,8 @@ void detail::masked_chroma_shift_cell(float4& cell, int amount, float m, int mod
 }
 
 void masked_chroma_shift(lut_grid& lattice, int amount, const mask& m, int mode) {
-#if defined(LX_EFFECT_SIMD)
-  if (rebuild_kernel_level() == kernel_level::avx2) return detail::masked_chroma_shift_avx2(lattice, amount, m, mode);
+#if defined(LX_SIMD)
+  if (cpu_level_in_use() == cpu_level::avx2) return detail::masked_chroma_shift_avx2(lattice, amount, m, mode);
 #endif
   for (size_t n = 0; n < lattice_cells; ++n) detail::masked_chroma_shift_cell(lattice[n], amount, m[n], mode);
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(LX_EFFECT_SIMD)
+#include "effect/cpu_level.h"
+
+#if defined(LX_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -46,8 +48,7 @@ std::array<float, lattice_edge> node_coordinates() {
 
 constexpr float to_unit = 1.5259022e-05f;
 
-[[maybe_unused]] void warp_scalar(lut_grid& lattice, const std::vector<control_point>& points,
-                                  const falloff_table& falloff) {
+void warp_scalar(lut_grid& lattice, const std::vector<control_point>& points, const falloff_table& falloff) {
   const std::array<float, lattice_edge> at = node_coordinates();
   size_t n = 0;
   for (int i = 0; i < lattice_edge; ++i) {
@@ -77,7 +78,7 @@ constexpr float to_unit = 1.5259022e-05f;
   }
 }
 
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
 // std::clamp(v, 0, 65535) on four lanes: v < 0 gives 0, 65535 < v gives 65535, else v.
 inline __m128 clamp_16bit(__m128 v) {
   const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(65535.0f);
@@ -86,8 +87,8 @@ inline __m128 clamp_16bit(__m128 v) {
   return _mm_or_ps(_mm_and_ps(above, hi), _mm_andnot_ps(above, v));
 }
 
-// The same per cell as warp_scalar, four blue neighbours at a time (SSE2, which every
-// x86-64 CPU has): the same operations per lane in the same order.
+// The same per cell as warp_scalar, four blue neighbours at a time (SSE2): the same
+// operations per lane in the same order.
 void warp_vector(lut_grid& lattice, const std::vector<control_point>& points, const falloff_table& falloff) {
   const std::array<float, lattice_edge> at = node_coordinates();
   // Blue coordinates in groups of four; the lanes past the edge are computed and dropped.
@@ -136,11 +137,10 @@ void warp_vector(lut_grid& lattice, const std::vector<control_point>& points, co
 
 void warp_grid(lut_grid& lattice, std::vector<control_point> points, const falloff_table& falloff) {
   prepare_points(points);
-#if defined(LX_EFFECT_SIMD)
-  warp_vector(lattice, points, falloff);
-#else
-  warp_scalar(lattice, points, falloff);
+#if defined(LX_SIMD)
+  if (cpu_level_in_use() >= cpu_level::sse2) return warp_vector(lattice, points, falloff);
 #endif
+  warp_scalar(lattice, points, falloff);
 }
 
 compass_weights angle_weights(float a) {

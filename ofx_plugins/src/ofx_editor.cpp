@@ -214,10 +214,7 @@ void worker_body(ofx_editor_session& s) {
 void ofx_grade_preview(const image& source, image& result, icomponent_v1& component) {
   // The engine's own component hands its lattice to the row kernel, whole rows at a time;
   // any other component grades pixel by pixel.
-  void* found = nullptr;
-  const lut_grid* lattice = component.query_interface(lattice_interface_name, &found) && found
-                                ? static_cast<const lut_grid*>(found)
-                                : nullptr;
+  const lut_grid* lattice = find_lattice(component);
   static constexpr row_formats cells{};  // float4 in and out, unclamped: transform_color's lookup
   for (uint64_t y = 0; y < source.height; ++y) {
     const uint8_t* in = source.row(y);

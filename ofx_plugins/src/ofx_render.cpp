@@ -24,40 +24,36 @@ const ofx_suites& suites() { return ofx_host_suites(); }
 
 // --- the pixel processor ----------------------------------------------------------------
 
-// NaN fails the first comparison and ends at 0. Written as two selects, which compile to
-// one max and one min instruction.
-inline float clamp01(float v) {
-  v = v > 0.0f ? v : 0.0f;
-  return v < 1.0f ? v : 1.0f;
-}
-
-// Samples as the pass reads and writes them: 8 and 16 bits scaled by 255 and 65535, written
-// rounded half up after the clamp; floats as they are. sample<B>::format is the same rule for
-// the engine's row kernels.
+// Samples as the pass reads and writes them, by the engine's rules (row_kernel.h) for
+// sample<B>::format: 8 and 16 bits scaled by 255 and 65535, written rounded half up after
+// the clamp; floats as they are. The row kernels use the same formats.
 template <int Bits>
 struct sample;
 template <>
 struct sample<8> {
   using type = uint8_t;
-  static float read(type v) { return static_cast<float>(v) * (1.0f / 255.0f); }
-  static type write(float v) { return static_cast<type>(clamp01(v) * 255.0f + 0.5f); }
   static constexpr pixel_format format{sample_type::u8, channel_order::rgba, 1.0f / 255.0f, 0.0f, 255.0f, 0.5f, 255.0f};
 };
 template <>
 struct sample<16> {
   using type = uint16_t;
-  static float read(type v) { return static_cast<float>(v) * (1.0f / 65535.0f); }
-  static type write(float v) { return static_cast<type>(clamp01(v) * 65535.0f + 0.5f); }
   static constexpr pixel_format format{sample_type::u16, channel_order::rgba, 1.0f / 65535.0f, 0.0f, 65535.0f, 0.5f,
                                        65535.0f};
 };
 template <>
 struct sample<32> {
   using type = float;
-  static float read(type v) { return v; }
-  static type write(float v) { return v; }
   static constexpr pixel_format format{sample_type::f32, channel_order::rgba};
 };
+
+template <typename S>
+inline float read(typename S::type v) {
+  return sample_value(v, S::format);
+}
+template <typename S>
+inline typename S::type write(float v) {
+  return value_sample<typename S::type>(v, S::format);
+}
 
 // Address of (x, y): signed 64-bit arithmetic, so negative row bytes and large images work.
 inline unsigned char* pixel_at(const ofx_image_view& img, int x, int y, ptrdiff_t bytes_per_pixel) {
@@ -82,22 +78,22 @@ template <typename S, typename D>
 void grade_premultiplied(const typename S::type* in, typename D::type* out, int x1, int x2, int y,
                          icomponent_v1& component) {
   for (int x = x1; x < x2; ++x, in += 4, out += 4) {
-    const float a = clamp01(S::read(in[3]));
-    const float r = clamp01(S::read(in[0])), g = clamp01(S::read(in[1])), b = clamp01(S::read(in[2]));
+    const float a = clamp01(read<S>(in[3]));
+    const float r = clamp01(read<S>(in[0])), g = clamp01(read<S>(in[1])), b = clamp01(read<S>(in[2]));
     if (!(a > 0.0f)) {
-      out[0] = D::write(r);
-      out[1] = D::write(g);
-      out[2] = D::write(b);
-      out[3] = D::write(a);
+      out[0] = write<D>(r);
+      out[1] = write<D>(g);
+      out[2] = write<D>(b);
+      out[3] = write<D>(a);
       continue;
     }
     const float4 c{a, clamp01(r / a), clamp01(g / a), clamp01(b / a)};
     float4 graded;
     component.transform_color(x, y, c, graded);
-    out[0] = D::write(graded.r * a);
-    out[1] = D::write(graded.g * a);
-    out[2] = D::write(graded.b * a);
-    out[3] = D::write(graded.a);
+    out[0] = write<D>(graded.r * a);
+    out[1] = write<D>(graded.g * a);
+    out[2] = write<D>(graded.b * a);
+    out[3] = write<D>(graded.a);
   }
 }
 
@@ -112,28 +108,28 @@ void grade_premultiplied_rows(const typename S::type* in, typename D::type* out,
     const int n = std::min(run, count - base);
     for (int i = 0; i < n; ++i) {
       const typename S::type* p = in + 4 * i;
-      const float a = clamp01(S::read(p[3]));
+      const float a = clamp01(read<S>(p[3]));
       // Alpha 0 keeps its source pixel below; what is graded for it does not matter.
-      colours[i] = a > 0.0f ? float4{a, clamp01(clamp01(S::read(p[0])) / a), clamp01(clamp01(S::read(p[1])) / a),
-                                     clamp01(clamp01(S::read(p[2])) / a)}
+      colours[i] = a > 0.0f ? float4{a, clamp01(clamp01(read<S>(p[0])) / a), clamp01(clamp01(read<S>(p[1])) / a),
+                                     clamp01(clamp01(read<S>(p[2])) / a)}
                             : float4{};
     }
     grade_row(lattice, colours, colours, size_t(n), as_colours);
     for (int i = 0; i < n; ++i) {
       const typename S::type* p = in + 4 * i;
       typename D::type* q = out + 4 * i;
-      const float a = clamp01(S::read(p[3]));
+      const float a = clamp01(read<S>(p[3]));
       if (!(a > 0.0f)) {
-        q[0] = D::write(clamp01(S::read(p[0])));
-        q[1] = D::write(clamp01(S::read(p[1])));
-        q[2] = D::write(clamp01(S::read(p[2])));
-        q[3] = D::write(a);
+        q[0] = write<D>(clamp01(read<S>(p[0])));
+        q[1] = write<D>(clamp01(read<S>(p[1])));
+        q[2] = write<D>(clamp01(read<S>(p[2])));
+        q[3] = write<D>(a);
         continue;
       }
-      q[0] = D::write(colours[i].r * a);
-      q[1] = D::write(colours[i].g * a);
-      q[2] = D::write(colours[i].b * a);
-      q[3] = D::write(colours[i].a);
+      q[0] = write<D>(colours[i].r * a);
+      q[1] = write<D>(colours[i].g * a);
+      q[2] = write<D>(colours[i].b * a);
+      q[3] = write<D>(colours[i].a);
     }
   }
 }
@@ -180,14 +176,14 @@ void grade_rows(const ofx_pass& pass, int y1, int y2) {
       continue;
     }
     for (int x = sx1; x < sx2; ++x, in += 4, out += 4) {
-      const float4 c{clamp01(S::read(in[3])), clamp01(S::read(in[0])), clamp01(S::read(in[1])),
-                     clamp01(S::read(in[2]))};
+      const float4 c{clamp01(read<S>(in[3])), clamp01(read<S>(in[0])), clamp01(read<S>(in[1])),
+                     clamp01(read<S>(in[2]))};
       float4 r;
       component.transform_color(x, y, c, r);
-      out[0] = D::write(r.r);
-      out[1] = D::write(r.g);
-      out[2] = D::write(r.b);
-      out[3] = D::write(r.a);
+      out[0] = write<D>(r.r);
+      out[1] = write<D>(r.g);
+      out[2] = write<D>(r.b);
+      out[3] = write<D>(r.a);
     }
   }
 }
@@ -265,10 +261,7 @@ void grade_window(const ofx_image_view* source, const ofx_image_view& output, ic
   const int y1 = std::max(window.y1, output.bounds.y1), y2 = std::min(window.y2, output.bounds.y2);
   const int x1 = std::max(window.x1, output.bounds.x1), x2 = std::min(window.x2, output.bounds.x2);
   if (y1 >= y2 || x1 >= x2) return;
-  void* found = nullptr;
-  const lut_grid* lattice = component.query_interface(lattice_interface_name, &found) && found
-                                ? static_cast<const lut_grid*>(found)
-                                : nullptr;
+  const lut_grid* lattice = find_lattice(component);
   const ofx_pass pass{source, &output, &component, lattice, x1, x2};
   const rows_function rows = rows_for(source ? source->bits : 32, output.bits);
   const unsigned count = thread_count(pass, y1, y2);

@@ -23,8 +23,6 @@ namespace {
 
 // --- constants --------------------------------------------------------------------------
 
-constexpr int32_t sample_8_white = 255;
-constexpr int32_t sample_16_white = 32768;
 // Pixels of a row graded in one run of a full-size pass: its member rows, read and graded,
 // stay in the first-level cache between the read, the grading and the store.
 constexpr size_t full_run_pixels = 256;
@@ -115,41 +113,31 @@ float4* pixel_row(const image& im, uint64_t y) { return reinterpret_cast<float4*
 
 size_t sample_bytes(int32_t depth) { return depth >= 8 ? size_t(depth / 8) : 1; }
 
-// A sample as the working value: white 255 at depth 8 and 32768 at depth 16, in single
-// precision; false at other depths.
+// A sample as the working value (ps_sample_value); false at depths other than 8 and 16.
 bool sample_to_value(const uint8_t* buffer, size_t index, int32_t depth, float& value) {
   if (depth == 8) {
-    value = static_cast<float>(buffer[index]) / 255.0f;
+    value = ps_sample_value(buffer[index], 8);
     return true;
   }
   if (depth == 16) {
     uint16_t s;
     std::memcpy(&s, buffer + index * 2, 2);
-    value = static_cast<float>(int32_t(s) * 10 - 5) / 327675.0f;
+    value = ps_sample_value(s, 16);
     return true;
   }
   return false;
 }
 
-// Every sample's working value once per process, exactly as sample_to_value gives it, so a
-// channel is read by table rather than by a division per sample.
+// Every sample's working value once per process, so a channel is read by table rather than
+// by a division per sample.
 const std::vector<float>& sample_values(int32_t depth) {
-  static const std::vector<float> eight = [] {
-    std::vector<float> t(256);
-    for (size_t i = 0; i < t.size(); ++i) {
-      const auto code = static_cast<uint8_t>(i);
-      sample_to_value(&code, 0, 8, t[i]);
-    }
+  const auto make = [](size_t n, int32_t d) {
+    std::vector<float> t(n);
+    for (size_t i = 0; i < n; ++i) t[i] = ps_sample_value(uint32_t(i), d);
     return t;
-  }();
-  static const std::vector<float> sixteen = [] {
-    std::vector<float> t(65536);
-    for (size_t i = 0; i < t.size(); ++i) {
-      const auto code = static_cast<uint16_t>(i);
-      sample_to_value(reinterpret_cast<const uint8_t*>(&code), 0, 16, t[i]);
-    }
-    return t;
-  }();
+  };
+  static const std::vector<float> eight = make(256, 8);
+  static const std::vector<float> sixteen = make(65536, 16);
   return depth == 16 ? sixteen : eight;
 }
 
@@ -172,43 +160,25 @@ void channel_to_image(const uint8_t* buffer, int32_t depth, int which, const ima
   }
 }
 
-// The working values of member `which` of the image's pixels as one channel's samples;
-// values past black or white are stored as black or white. 16-bit samples are rounded to
-// the nearest: truncating the inverse of the read gave many unchanged samples back one lower
-// (1028 as 1027). A tie goes down, so a graded black (0, which lies halfway between samples
-// 0 and 1) stays 0: ceil(s - 0.5), worked out from the truncation for s in [0, 32768].
+// The working values of member `which` of the image's pixels as one channel's samples
+// (ps_value_sample).
 void image_to_channel(const image& im, int which, int32_t depth, uint8_t* buffer, int64_t w, int64_t h) {
   for (int64_t y = 0; y < h; ++y) {
     const float* lane = reinterpret_cast<const float*>(im.row(uint64_t(y))) + which;
     if (depth == 8) {
       uint8_t* out = buffer + size_t(y * w);
-      for (int64_t x = 0; x < w; ++x) {
-        float s = lane[4 * x] * 255.0f;
-        if (!(s > 0.0f)) s = 0.0f;
-        if (s > float(sample_8_white)) s = float(sample_8_white);
-        out[x] = static_cast<uint8_t>(s);
-      }
+      for (int64_t x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(ps_value_sample(lane[4 * x], 8));
     } else {
       uint8_t* out = buffer + size_t(y * w) * 2;
       for (int64_t x = 0; x < w; ++x) {
-        float s = (lane[4 * x] * 327675.0f + 5.0f) * 0.1f;
-        if (!(s > 0.0f)) s = 0.0f;
-        if (s > float(sample_16_white)) s = float(sample_16_white);
-        const float t = s - 0.5f;  // in [-0.5, 32767.5]
-        const auto whole = static_cast<int32_t>(t);
-        const auto code = static_cast<uint16_t>(static_cast<float>(whole) < t ? whole + 1 : whole);
+        const uint16_t code = ps_value_sample(lane[4 * x], 16);
         std::memcpy(out + 2 * x, &code, 2);
       }
     }
   }
 }
 
-uint8_t to_byte(float v) {
-  float s = v * 255.0f;
-  if (!(s > 0.0f)) s = 0.0f;
-  if (s > 255.0f) s = 255.0f;
-  return static_cast<uint8_t>(s);
-}
+uint8_t to_byte(float v) { return static_cast<uint8_t>(ps_value_sample(v, 8)); }
 
 // The ColorSpace suite for the length of one call.
 class color_space_lease {
@@ -526,9 +496,7 @@ void ps_host_interface::render(plugin_globals& g, bool preview) {
   const bool bypassed = c->is_bypassed();
   // The engine's component grades whole rows through its lattice; another component pixel
   // by pixel.
-  void* found = nullptr;
-  const lut_grid* lattice =
-      c->query_interface(lattice_interface_name, &found) && found ? static_cast<const lut_grid*>(found) : nullptr;
+  const lut_grid* lattice = find_lattice(*c);
   static constexpr row_formats working{};  // float4 in and out, unclamped: transform_color's lookup
   const auto total = int32_t(input_->height / 8);
   int32_t progress = 0;
@@ -731,9 +699,7 @@ void ps_host_interface::render_full(icomponent_v1& c, plugin_globals& g, bool pr
   // Bypassed, every pixel is its source: the lattice's identity would still move the 16-bit
   // samples that read just below 0.
   const bool bypassed = c.is_bypassed();
-  void* found = nullptr;
-  const lut_grid* lattice =
-      c.query_interface(lattice_interface_name, &found) && found ? static_cast<const lut_grid*>(found) : nullptr;
+  const lut_grid* lattice = find_lattice(c);
   const size_t w = size_t(full_.width), bytes = sample_bytes(full_.depth), row_bytes = w * bytes;
   const bool storable = full_.depth == 8 || full_.depth == 16;
   const auto height = uint64_t(full_.height);

@@ -62,8 +62,8 @@ TEST(lattice, lookup_never_reads_outside_for_bad_inputs) {
     float same_as;
   } cases[] = {{nan, 0.0f}, {-0.5f, 0.0f}, {-inf, 0.0f}, {1.5f, 1.0f}, {inf, 1.0f}, {1e30f, 1.0f}};
   for (const bad_case& c : cases) {
-    for (bool vector : {false, true}) {
-      set_vector_lookup(vector);
+    for (cpu_level level : {cpu_level::scalar, cpu_level::sse2}) {
+      const scoped_cpu_level_cap cap(level);
       const float4 v = g.lookup_trilinear({1, c.in, c.in, c.in});
       const float4 w = g.lookup_trilinear({1, c.same_as, c.same_as, c.same_as});
       EXPECT_EQ(bits(v.r), bits(w.r)) << c.in;
@@ -71,11 +71,10 @@ TEST(lattice, lookup_never_reads_outside_for_bad_inputs) {
       EXPECT_EQ(bits(v.b), bits(w.b)) << c.in;
     }
   }
-  set_vector_lookup(true);
 }
 
 TEST(lattice, vector_lookup_matches_scalar_bit_for_bit) {
-  if (!vector_lookup_available()) GTEST_SKIP() << "built without the vector lookup";
+  if (detected_cpu_level() < cpu_level::sse2) GTEST_SKIP() << "built without the vector lookup";
   const lut_grid g = scrambled_grid(3);
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> u(0.0f, 1.0625f);
@@ -99,10 +98,18 @@ TEST(lattice, add_lut_delta_adds_the_change_against_the_identity) {
   g.add_lut_delta(scrambled_grid(2), 0.0f, false);
   EXPECT_TRUE(g == before);
 
-  lut_grid c;
-  c[5] = {1, 1.2f, -0.1f, 0.5f};
-  c.add_lut_delta(make_identity_grid(), 1.0f, true);
-  EXPECT_TRUE((c[5] == float4{1, 1, 0, 0.5f}));
+  // The clamp is the kernels' clamp01 at every level: NaN and -0 end at +0.
+  for (cpu_level level : {cpu_level::scalar, cpu_level::avx2}) {
+    const scoped_cpu_level_cap cap(level);
+    lut_grid c;
+    c[5] = {1, 1.2f, -0.1f, 0.5f};
+    c[6] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.25f, 1.0f};
+    // A weight of -1 adds -0 to every lane: -0 stays -0 before the clamp.
+    c.add_lut_delta(make_identity_grid(), -1.0f, true);
+    EXPECT_TRUE((c[5] == float4{1, 1, 0, 0.5f})) << cpu_level_name(level);
+    EXPECT_EQ(bits(c[6].a), bits(0.0f)) << cpu_level_name(level);
+    EXPECT_EQ(bits(c[6].r), bits(0.0f)) << cpu_level_name(level);
+  }
 
   lut_grid other;
   other[node_index(4, 4, 4)].g += 0.25f;

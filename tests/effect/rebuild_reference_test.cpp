@@ -33,24 +33,22 @@ class shipped_looks : public testing::fake_utils {
   }
 };
 
-// Runs check once at each rebuild level this machine has, the best one last.
+// Runs check once at each CPU level this machine has, the best one last.
 template <typename Check>
 void at_every_level(Check&& check) {
-  for (kernel_level level : {kernel_level::scalar, kernel_level::sse41, kernel_level::avx2}) {
-    if (level > best_kernel_level()) break;
-    set_rebuild_kernel_level(level);
-    ASSERT_EQ(rebuild_kernel_level(), level);
-    SCOPED_TRACE(kernel_level_name(level));
+  for (cpu_level level : {cpu_level::scalar, cpu_level::sse2, cpu_level::sse41, cpu_level::avx2}) {
+    if (level > detected_cpu_level()) break;
+    const scoped_cpu_level_cap cap(level);
+    ASSERT_EQ(cpu_level_in_use(), level);
+    SCOPED_TRACE(cpu_level_name(level));
     check();
   }
-  set_rebuild_kernel_level(best_kernel_level());
 }
 
 class rebuild_reference : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { replace_utils(&looks); }
   static void TearDownTestSuite() { replace_utils(nullptr); }
-  void TearDown() override { set_rebuild_kernel_level(best_kernel_level()); }
   static shipped_looks looks;
 
   rebuild_reference() {

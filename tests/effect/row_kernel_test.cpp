@@ -155,10 +155,11 @@ std::vector<unsigned char> per_pixel(const lut_grid& g, const std::vector<unsign
   return out;
 }
 
-std::vector<kernel_level> levels() {
-  std::vector<kernel_level> list{kernel_level::scalar};
-  if (best_kernel_level() >= kernel_level::sse41) list.push_back(kernel_level::sse41);
-  if (best_kernel_level() >= kernel_level::avx2) list.push_back(kernel_level::avx2);
+// The row kernels' levels this machine runs (SSE2 has none of its own: it runs the scalar twin).
+std::vector<cpu_level> levels() {
+  std::vector<cpu_level> list{cpu_level::scalar};
+  if (cpu_level_in_use() >= cpu_level::sse41) list.push_back(cpu_level::sse41);
+  if (cpu_level_in_use() >= cpu_level::avx2) list.push_back(cpu_level::avx2);
   return list;
 }
 
@@ -176,21 +177,26 @@ void expect_same_as_per_pixel(const lut_grid& g, const std::vector<unsigned char
   const size_t in_px = pixel_bytes(f.in.type), out_px = pixel_bytes(f.out.type);
   const size_t n = in.size() / in_px;
   const std::vector<unsigned char> want = per_pixel(g, in, n, f);
-  for (kernel_level level : levels()) {
+  for (cpu_level level : levels()) {
     std::vector<unsigned char> got(want.size(), 0xcd);
     size_t at = 0;
     for (size_t len = 0; len < 20 && at + len <= n; at += len, ++len)
       grade_row_at(level, g, in.data() + at * in_px, got.data() + at * out_px, len, f);
     grade_row_at(level, g, in.data() + at * in_px, got.data() + at * out_px, n - at, f);
     const long d = first_difference(want, got, out_px);
-    EXPECT_EQ(d, -1) << what << " at level " << kernel_level_name(level) << ", pixel " << d;
+    EXPECT_EQ(d, -1) << what << " at level " << cpu_level_name(level) << ", pixel " << d;
   }
-  // The one-pixel member, pixel by pixel.
-  const pixel_grader one = pixel_grader_for(f);
-  std::vector<unsigned char> got(want.size(), 0xcd);
-  for (size_t i = 0; i < n; ++i) one(g, in.data() + i * in_px, got.data() + i * out_px, f);
-  const long d = first_difference(want, got, out_px);
-  EXPECT_EQ(d, -1) << what << " one pixel at a time, pixel " << d;
+  // The one-pixel member, pixel by pixel, scalar and with SSE2.
+  for (cpu_level level : {cpu_level::scalar, cpu_level::sse2}) {
+    const pixel_grader one = [&] {
+      const scoped_cpu_level_cap cap(level);
+      return pixel_grader_for(f);
+    }();
+    std::vector<unsigned char> got(want.size(), 0xcd);
+    for (size_t i = 0; i < n; ++i) one(g, in.data() + i * in_px, got.data() + i * out_px, f);
+    const long d = first_difference(want, got, out_px);
+    EXPECT_EQ(d, -1) << what << " one pixel at a time at level " << cpu_level_name(level) << ", pixel " << d;
+  }
 }
 
 template <typename T>
@@ -293,7 +299,7 @@ TEST(row_kernel, member_rows_match_the_per_pixel_lookup) {
       lookup_trilinear_scalar(g, {0.0f, red[i], green[i], blue[i]}, r);
       want[i] = r.r, want[n + i] = r.g, want[2 * n + i] = r.b;
     }
-    for (kernel_level level : levels())
+    for (cpu_level level : levels())
       for (bool in_place : {false, true}) {
         std::vector<float> got(3 * n, -7.0f);
         if (in_place) {
@@ -312,7 +318,7 @@ TEST(row_kernel, member_rows_match_the_per_pixel_lookup) {
         run(at, n - at);
         size_t d = 0;
         while (d < got.size() && std::memcmp(&got[d], &want[d], sizeof(float)) == 0) ++d;
-        EXPECT_EQ(d, got.size()) << kernel_level_name(level) << (in_place ? " in place" : "") << ", member "
+        EXPECT_EQ(d, got.size()) << cpu_level_name(level) << (in_place ? " in place" : "") << ", member "
                                  << d / n << " pixel " << d % n;
       }
   }
@@ -353,13 +359,13 @@ TEST(row_kernel, float4_rows_in_place_equal_lookup_trilinear) {
   std::vector<float4> px(1001);
   for (float4& p : px) p = {u(rng), u(rng), u(rng), u(rng)};
   const row_formats f{float_format(channel_order::argb), float_format(channel_order::argb), false};
-  for (kernel_level level : levels()) {
+  for (cpu_level level : levels()) {
     std::vector<float4> row = px;
     grade_row_at(level, g, row.data(), row.data(), row.size(), f);
     for (size_t i = 0; i < px.size(); ++i) {
       float4 want;
       lookup_trilinear_scalar(g, px[i], want);
-      ASSERT_EQ(std::memcmp(&want, &row[i], sizeof want), 0) << kernel_level_name(level) << " pixel " << i;
+      ASSERT_EQ(std::memcmp(&want, &row[i], sizeof want), 0) << cpu_level_name(level) << " pixel " << i;
     }
   }
 }

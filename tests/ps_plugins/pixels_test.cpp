@@ -16,7 +16,7 @@
 namespace lx1 {
 namespace {
 
-constexpr ps_pixel_level vector_levels[] = {ps_pixel_level::sse2, ps_pixel_level::avx2};
+constexpr cpu_level vector_levels[] = {cpu_level::sse2, cpu_level::avx2};
 
 std::vector<uint8_t> every_sample(int32_t depth) {
   const size_t n = depth == 8 ? 256 : 65536;
@@ -57,10 +57,10 @@ TEST(ps_pixels, EverySampleReadsAsTheScalarTwinAtEveryLevel) {
         lanes[3] = {ps_lane_source::sample_row, 0.0f, samples.data() + step, depth};
         const size_t length = std::min(count, n - 1);
         std::vector<float4> want(length), got(length);
-        ps_gather_row(lanes, length, want.data(), ps_pixel_level::scalar);
+        ps_gather_row(lanes, length, want.data(), cpu_level::scalar);
         EXPECT_EQ(want[0].r, ps_sample_value(0, depth));
         EXPECT_EQ(want[length - 1].r, ps_sample_value(uint32_t(length - 1), depth));
-        for (ps_pixel_level level : vector_levels) {
+        for (cpu_level level : vector_levels) {
           // A fresh output per level: a pixel a level leaves unwritten must not pass on the
           // one before it wrote.
           std::memset(static_cast<void*>(got.data()), 0xFF, got.size() * sizeof(float4));
@@ -68,7 +68,7 @@ TEST(ps_pixels, EverySampleReadsAsTheScalarTwinAtEveryLevel) {
           EXPECT_TRUE(same_bits(want, got)) << "depth " << depth << " count " << length << " level " << int(level);
         }
         // Member rows hold the same values at every level.
-        for (ps_pixel_level level : {ps_pixel_level::scalar, ps_pixel_level::sse2, ps_pixel_level::avx2}) {
+        for (cpu_level level : {cpu_level::scalar, cpu_level::sse2, cpu_level::avx2}) {
           std::vector<float> rows(4 * length, -3.0f);
           float* const members[4] = {rows.data(), rows.data() + length, rows.data() + 2 * length,
                                      rows.data() + 3 * length};
@@ -148,13 +148,13 @@ TEST(ps_pixels, BlendsAndSamplesAreTheScalarTwinsAtEveryLevel) {
           return std::array<uint8_t*, 4>{out.data(), out.data() + count * bytes, out.data() + 2 * count * bytes,
                                          out.data() + 3 * count * bytes};
         };
-        const auto run = [&](std::vector<uint8_t>& out, ps_pixel_level level) {
+        const auto run = [&](std::vector<uint8_t>& out, cpu_level level) {
           const std::array<uint8_t*, 4> p = planes_of(out);
           uint8_t* const planes[4] = {p[0], p[1], p[2], p[3]};
           ps_blend_store_row(in.rows, g, w, count, depth, planes, level);
         };
-        run(want, ps_pixel_level::scalar);
-        for (ps_pixel_level level : vector_levels) {
+        run(want, cpu_level::scalar);
+        for (cpu_level level : vector_levels) {
           std::fill(got.begin(), got.end(), uint8_t(0xAB));
           run(got, level);
           EXPECT_EQ(want, got) << "depth " << depth << " count " << count << " mode " << mode << " level "
@@ -169,7 +169,7 @@ TEST(ps_pixels, BlendsAndSamplesAreTheScalarTwinsAtEveryLevel) {
 TEST(ps_pixels, OnlyMembersWithAPlaneAreStored) {
   member_rows in(13);
   for (size_t x = 0; x < 13; ++x) in.at(0, x) = 0.25f, in.at(1, x) = 0.5f, in.at(2, x) = 0.75f, in.at(3, x) = 1.0f;
-  for (ps_pixel_level level : {ps_pixel_level::scalar, ps_pixel_level::sse2, ps_pixel_level::avx2}) {
+  for (cpu_level level : {cpu_level::scalar, cpu_level::sse2, cpu_level::avx2}) {
     std::vector<uint8_t> red(13, 7);
     uint8_t* const planes[4] = {nullptr, red.data(), nullptr, nullptr};
     ps_blend_store_row(in.rows, nullptr, nullptr, 12, 8, planes, level);

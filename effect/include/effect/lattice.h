@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "effect/cpu_level.h"
 #include "lx1/float4.h"
 
 namespace lx1 {
@@ -40,7 +41,8 @@ class lut_grid {
   // The same, written straight into out (which may be colour itself): the per-pixel form.
   inline void lookup_trilinear(const float4& colour, float4& out) const;
 
-  // cell += (other - identity) * weight, then optionally every lane clamped to [0, 1].
+  // cell += (other - identity) * weight, then optionally every lane held in [0, 1] by
+  // clamp01 (row_kernel.h): NaN as 0.
   void add_lut_delta(const lut_grid& other, float weight, bool clamp);
   // Every cell moves toward other looked up at the cell's colour, by strength.
   void compose_lut(const lut_grid& other, float strength);
@@ -65,21 +67,13 @@ mask blend_masks(const mask& a, const mask& b, float x);
 // The identity colour of node coordinate k (0..16), exactly k/16.
 inline float identity_coordinate(int k) { return (float(k) * 4095.9375f) * (1.0f / 65535.0f); }
 
-// The plain lookup; lookup_trilinear uses the vector twin when it is switched on.
+// The plain lookup; lookup_trilinear uses the vector twin from the CPU level SSE2 on.
 void lookup_trilinear_scalar(const lut_grid& grid, const float4& colour, float4& out);
-// The SSE twin; bit-identical to the scalar lookup (the scalar one where it is not built).
-bool vector_lookup_available();
+// The SSE2 twin; bit-identical to the scalar lookup (the scalar one where it is not built).
 void lookup_trilinear_vector(const lut_grid& grid, const float4& colour, float4& out);
-// Switches the vector lookup on or off for the whole process (on by default where built).
-void set_vector_lookup(bool on);
-bool vector_lookup_enabled();
-
-namespace detail {
-extern bool vector_lookup_on;
-}
 
 inline void lut_grid::lookup_trilinear(const float4& colour, float4& out) const {
-  if (detail::vector_lookup_on)
+  if (cpu_level_in_use() >= cpu_level::sse2)
     lookup_trilinear_vector(*this, colour, out);
   else
     lookup_trilinear_scalar(*this, colour, out);

@@ -3,13 +3,16 @@
 // layout and depth, optionally clamp, look it up by exactly the rule of
 // lookup_trilinear_scalar, and write it back in the output's layout and depth.
 //
-// One kernel family, chosen once per process from what the CPU has: AVX2, else SSE4.1,
-// else the scalar twin. Every level gives the same bits as the scalar twin, which calls
-// lookup_trilinear_scalar per pixel.
+// One kernel family, run at the process's CPU level (cpu_level.h): AVX2, else SSE4.1,
+// else the scalar twin (the one-pixel member also at SSE2). Every level gives the same bits
+// as the scalar twin, which calls lookup_trilinear_scalar per pixel.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
+#include "effect/cpu_level.h"
 #include "effect/lattice.h"
+#include "lx1/object.h"
 
 namespace lx1 {
 
@@ -31,6 +34,45 @@ struct pixel_format {
   float write_bias = 0.0f;
   float write_max = 0.0f;
 };
+
+// The rules above, one sample at a time: the one definition that the kernels and every
+// adapter's own pixel loops use.
+
+// v held in [0, 1]; NaN (which fails every comparison) and -0 as +0. Two selects, which
+// compile to one max and one min instruction.
+inline float clamp01(float v) {
+  v = v > 0.0f ? v : 0.0f;
+  return v < 1.0f ? v : 1.0f;
+}
+
+inline float read_code(uint32_t code, const pixel_format& f) {
+  const float v = static_cast<float>(code);
+  return f.read_divisor != 0.0f ? v / f.read_divisor : v * f.read_scale;
+}
+
+inline uint32_t write_code(float v, const pixel_format& f) {
+  float s = v * f.write_scale + f.write_bias;
+  if (!(s > 0.0f)) s = 0.0f;
+  if (s > f.write_max) s = f.write_max;
+  return static_cast<uint32_t>(s);
+}
+
+// A sample of type T (uint8_t, uint16_t or float) as a value and back; floats as they are.
+template <typename T>
+inline float sample_value(T sample, const pixel_format& f) {
+  if constexpr (std::is_same_v<T, float>)
+    return sample;
+  else
+    return read_code(sample, f);
+}
+
+template <typename T>
+inline T value_sample(float v, const pixel_format& f) {
+  if constexpr (std::is_same_v<T, float>)
+    return v;
+  else
+    return static_cast<T>(write_code(v, f));
+}
 
 struct row_formats {
   pixel_format in;
@@ -55,26 +97,18 @@ pixel_grader pixel_grader_for(const row_formats& formats);
 // out may be the rows of in.
 void grade_planes(const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3], size_t count);
 
-enum class kernel_level : uint8_t { scalar, sse41, avx2 };
-// The best level this build and this CPU can run; grade_row uses it.
-kernel_level best_kernel_level();
-const char* kernel_level_name(kernel_level level);
-// The same as grade_row at a given level (one that is not available runs as the best one
-// below it), for tests and benchmarks that compare the levels.
-void grade_row_at(kernel_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
+// The same as grade_row at a given level, for tests and benchmarks that compare the levels:
+// one above the level in use (cpu_level_in_use) runs as that one.
+void grade_row_at(cpu_level level, const lut_grid& lattice, const void* in, void* out, size_t count,
                   const row_formats& formats);
-void grade_planes_at(kernel_level level, const lut_grid& lattice, const float* const (&in)[3],
-                     float* const (&out)[3], size_t count);
-
-// The level of the lattice rebuild's whole-lattice steps (the deltas, the compose, the global
-// step and the skin chroma shift): the best one, unless set lower for the whole process (for
-// tests that compare the levels; one that is not available runs as the best one below it).
-// Set it only while no rebuild runs.
-kernel_level rebuild_kernel_level();
-void set_rebuild_kernel_level(kernel_level level);
+void grade_planes_at(cpu_level level, const lut_grid& lattice, const float* const (&in)[3], float* const (&out)[3],
+                     size_t count);
 
 // What a component that grades through a lattice answers to query_interface("lattice"):
 // the lattice of the frame that the last event_render_setup prepared.
 inline constexpr const char* lattice_interface_name = "lattice";
+// That lattice, or null for a component that grades otherwise (pixel by pixel through its
+// transform_color).
+const lut_grid* find_lattice(iobject& component);
 
 }  // namespace lx1

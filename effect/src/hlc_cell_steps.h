@@ -8,7 +8,7 @@ namespace lx1::detail {
 void global_chroma_luminance_cell(float4& cell, double gc, double gl);
 void masked_chroma_shift_cell(float4& cell, int amount, float m, int mode);
 
-#if defined(LX_EFFECT_SIMD)
+#if defined(LX_SIMD)
 void global_chroma_luminance_avx2(lut_grid& lattice, float global_chroma, float global_luminance);
 void masked_chroma_shift_avx2(lut_grid& lattice, int amount, const mask& m, int mode);
 #endif
