@@ -1,7 +1,7 @@
 #pragma once
 // The commands of the After Effects adapter, by file: entry and global commands
-// (aex_entry.cpp), host parameters (aex_params.cpp), sequence data (aex_sequence.cpp),
-// rendering (aex_render.cpp) and the options dialog (aex_dialog.cpp).
+// (aex_entry.cpp), host parameters (aex_params.cpp), sequence data (aex_state.cpp),
+// rendering (aex_render.cpp) and the options dialog (aex_editor.cpp).
 #include <cstdint>
 #include <vector>
 

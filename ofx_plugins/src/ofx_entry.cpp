@@ -11,6 +11,8 @@
 #include "lx1/log.h"
 #include "ofx_globals.h"
 #include "ofx_host_interface.h"
+#include "ofx_params.h"
+#include "ofx_state.h"
 #include "ofx_render.h"
 
 #define LX_OFX_EXPORT extern "C" __attribute__((visibility("default")))

@@ -14,7 +14,8 @@
 #include "ps_editor.h"
 #include "ps_globals.h"
 #include "ps_host_interface.h"
-#include "ps_scripting.h"
+#include "ps_params.h"
+#include "ps_state.h"
 
 #ifndef LX_PS_CREDIT_MARK
 #define LX_PS_CREDIT_MARK "(c)"

@@ -2,7 +2,8 @@
 // The host object of the Photoshop filter: Photoshop's answers to the framework's host
 // questions, and the pixel transfer through the ChannelPorts suite: the editor's preview in
 // three working images, a full-size run straight from the document's samples to the samples
-// written back.
+// written back. The host answers are defined in ps_host_interface.cpp, the pixel transfer and
+// the grading in ps_render.cpp.
 #include <array>
 #include <cstdint>
 #include <memory>

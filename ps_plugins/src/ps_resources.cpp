@@ -8,7 +8,8 @@
 
 #include "effect/parameter_names.h"
 #include "lx1/ids.h"
-#include "ps_scripting.h"
+#include "ps_params.h"
+#include "ps_state.h"
 
 namespace lx1 {
 namespace {

@@ -13,7 +13,7 @@
 #include "effect/looks.h"
 #include "lx1/parameter.h"
 #include "lx1/utils.h"
-#include "ofx_host_interface.h"
+#include "ofx_state.h"
 #include "png_io.h"
 #include "presets/preset_file.h"
 #include "ps_sim_host.h"

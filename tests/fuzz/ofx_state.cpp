@@ -1,6 +1,6 @@
 // The OpenFX state parameter: Base64 text as a host keeps it in its project.
 #include "component.h"
-#include "ofx_host_interface.h"
+#include "ofx_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

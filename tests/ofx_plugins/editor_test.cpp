@@ -26,6 +26,8 @@
 #include "ofx_editor.h"
 #include "ofx_globals.h"
 #include "ofx_host_interface.h"
+#include "ofx_params.h"
+#include "ofx_state.h"
 #include "ofx_sim_host.h"
 
 extern "C" OfxPlugin* OfxGetPlugin(int nth);

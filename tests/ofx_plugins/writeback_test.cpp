@@ -11,6 +11,8 @@
 #include "lx1/log.h"
 #include "ofx_globals.h"
 #include "ofx_host_interface.h"
+#include "ofx_params.h"
+#include "ofx_state.h"
 #include "ofx_sim_host.h"
 
 extern "C" OfxPlugin* OfxGetPlugin(int nth);
@@ -63,6 +65,18 @@ TEST_F(OfxWriteBack, OwnChangesReachTheHostOnce) {
   EXPECT_EQ(p->writes, 1);
   ASSERT_EQ(host.render(e, 3.0, {0, 0, 2, 2}), kOfxStatOK);
   EXPECT_EQ(p->writes, 1);
+}
+
+// The render setup reaches the component through its host object, which lowers its change
+// flag there: a change made before the render is taken up by it, one made after raises it.
+TEST_F(OfxWriteBack, RenderSetupLowersTheHostsChangeFlag) {
+  const auto host_object = component->get_host();
+  change_in_component("Master Hue", 77.0f);
+  ASSERT_TRUE(host_object->is_dirty());
+  ASSERT_EQ(host.render(e, 3.0, {0, 0, 2, 2}), kOfxStatOK);
+  EXPECT_FALSE(host_object->is_dirty());
+  change_in_component("Master Hue", 20.0f);
+  EXPECT_TRUE(host_object->is_dirty());
 }
 
 // A parameter with keyframes is written as a key at the time, when there is one.
