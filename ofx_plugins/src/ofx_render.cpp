@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "effect/row_kernel.h"
@@ -401,25 +400,15 @@ void ofx_render_image(const ofx_image_view* source, const ofx_image_view& output
   const int64_t w = int64_t{window.x2} - window.x1;
   const int64_t h = int64_t{window.y2} - window.y1;
   if (w <= 0 || h <= 0) throw NoImageEx{};
-  // The render events go through the host object, as in the other adapters: the render
-  // setup lowers its change flag before the lattice is rebuilt. A component whose host could
-  // not be attached still gets them.
-  const std::shared_ptr<ihost_v1> host = component->get_host();
-  const auto announce = [&](host_event event) {
-    if (host)
-      host->notify(std::move(event));
-    else
-      component->handle_event(std::move(event));
-  };
   log("Notify event_render_setup");
-  announce(host_event(event_render_setup, invalid_id));
+  component->handle_event(host_event(event_render_setup, invalid_id));
   log("OFX Render {0} {1} {2} ", w, h,
       static_cast<uint32_t>(static_cast<uint64_t>(h) * 65536u + static_cast<uint64_t>(w % 32768) * 2u + 1u));
   grade_window(source, output, *component, window);
   log("Notify event_render");
-  announce(host_event(event_render, invalid_id));
+  component->handle_event(host_event(event_render, invalid_id));
   log("Notify event_render_setdown");
-  announce(host_event(event_render_setdown, invalid_id));
+  component->handle_event(host_event(event_render_setdown, invalid_id));
 }
 
 OfxStatus ofx_render(OfxImageEffectHandle handle, OfxPropertySetHandle in_args) {

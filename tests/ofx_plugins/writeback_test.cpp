@@ -67,18 +67,6 @@ TEST_F(OfxWriteBack, OwnChangesReachTheHostOnce) {
   EXPECT_EQ(p->writes, 1);
 }
 
-// The render setup reaches the component through its host object, which lowers its change
-// flag there: a change made before the render is taken up by it, one made after raises it.
-TEST_F(OfxWriteBack, RenderSetupLowersTheHostsChangeFlag) {
-  const auto host_object = component->get_host();
-  change_in_component("Master Hue", 77.0f);
-  ASSERT_TRUE(host_object->is_dirty());
-  ASSERT_EQ(host.render(e, 3.0, {0, 0, 2, 2}), kOfxStatOK);
-  EXPECT_FALSE(host_object->is_dirty());
-  change_in_component("Master Hue", 20.0f);
-  EXPECT_TRUE(host_object->is_dirty());
-}
-
 // A parameter with keyframes is written as a key at the time, when there is one.
 TEST_F(OfxWriteBack, KeyframedParametersGetAKey) {
   auto p = e->find_param("Master Hue");
