@@ -400,6 +400,8 @@ void ofx_render_image(const ofx_image_view* source, const ofx_image_view& output
   const int64_t w = int64_t{window.x2} - window.x1;
   const int64_t h = int64_t{window.y2} - window.y1;
   if (w <= 0 || h <= 0) throw NoImageEx{};
+  // Straight to the component, not through the host object: its change flag belongs to the
+  // editor session, whose preview passes read and lower it; a host render leaves it alone.
   log("Notify event_render_setup");
   component->handle_event(host_event(event_render_setup, invalid_id));
   log("OFX Render {0} {1} {2} ", w, h,

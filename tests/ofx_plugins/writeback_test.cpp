@@ -67,6 +67,16 @@ TEST_F(OfxWriteBack, OwnChangesReachTheHostOnce) {
   EXPECT_EQ(p->writes, 1);
 }
 
+// A host render neither reads nor lowers the host object's change flag: a change made
+// before it is still there for the editor session's next preview pass.
+TEST_F(OfxWriteBack, HostRenderLeavesTheChangeFlagToTheEditor) {
+  const auto host_object = component->get_host();
+  change_in_component("Master Hue", 77.0f);
+  ASSERT_TRUE(host_object->is_dirty());
+  ASSERT_EQ(host.render(e, 3.0, {0, 0, 2, 2}), kOfxStatOK);
+  EXPECT_TRUE(host_object->is_dirty());
+}
+
 // A parameter with keyframes is written as a key at the time, when there is one.
 TEST_F(OfxWriteBack, KeyframedParametersGetAKey) {
   auto p = e->find_param("Master Hue");
