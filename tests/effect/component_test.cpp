@@ -271,6 +271,18 @@ TEST(velvane_lattice, lut_export_follows_values_changed_since_the_last_render) {
   for (size_t i = 0; i < lattice_cells; ++i) ASSERT_EQ(lut.points[i], c.component->master_lattice()[i]);
 }
 
+// Attaching again resets the lattice; the next render setup builds it again although no
+// value changed.
+TEST(velvane_lattice, attaching_again_rebuilds_at_the_next_render_setup) {
+  attached_component c;
+  grade_everything(c, 0.3f);
+  c.render_setup();
+  const lut_grid built = c.component->master_lattice();
+  c.component->set_host(std::make_shared<chost_v1>(std::weak_ptr<icomponent_v1>(c.component)));
+  c.render_setup();
+  EXPECT_TRUE(c.component->master_lattice() == built);
+}
+
 TEST(velvane_component, unowned_component_fails_with_bad_weak_pointer) {
   velvane loose;
   EXPECT_THROW(loose.create_parameters(), std::bad_weak_ptr);

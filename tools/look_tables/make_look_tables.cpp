@@ -576,6 +576,28 @@ std::vector<double> hold_chain(const std::vector<double>& v, const std::vector<d
   return out;
 }
 
+// HLS lightness.
+double lightness(const rgb& c) { return (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) / 2; }
+
+// Each channel along its own axis held to fall by at most `bound` from node to node, with the
+// least change weighted by weight(node, channel).
+template <typename Weight>
+void hold_channels(std::vector<rgb>& t, double bound, const Weight& weight) {
+  const size_t stride[3] = {289, 17, 1};
+  for (int ch = 0; ch < 3; ++ch)
+    for (size_t start = 0; start < size_t(cells); ++start) {
+      if ((start / stride[ch]) % N != 0) continue;
+      std::vector<double> v, w;
+      for (size_t k = 0; k < size_t(N); ++k) {
+        const size_t i = start + k * stride[ch];
+        v.push_back(t[i].at(ch));
+        w.push_back(weight(i, ch));
+      }
+      const std::vector<double> held = hold_chain(v, w, bound);
+      for (size_t k = 0; k < size_t(N); ++k) t[start + k * stride[ch]].at(ch) = held[k];
+    }
+}
+
 // Holds the table's falls with the least weighted change: each channel along its own axis
 // falls by at most `bound` from node to node, and the lightness ((max + min) / 2) along the
 // grey direction by at most a third of it. Nodes the look changes most weigh most, and so do
@@ -596,8 +618,6 @@ void hold_falls(std::vector<rgb>& t, double bound) {
     const double c = change(i, ch);
     return reference_node(i) ? 1e9 : c < 0.01 ? 1 : c + 0.01;
   };
-  const auto lightness = [](const rgb& c) { return (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) / 2; };
-  const int stride[3] = {289, 17, 1};
   for (int round = 0; round < 8; ++round) {
     if (round > 0)
       for (int start = 0; start < cells; ++start) {
@@ -617,18 +637,7 @@ void hold_falls(std::vector<rgb>& t, double bound) {
           c = {clamp01(c.r + shift), clamp01(c.g + shift), clamp01(c.b + shift)};
         }
       }
-    for (int ch = 0; ch < 3; ++ch)
-      for (int start = 0; start < cells; ++start) {
-        if ((start / stride[ch]) % N != 0) continue;
-        std::vector<double> v, w;
-        for (int k = 0; k < N; ++k) {
-          const int i = start + k * stride[ch];
-          v.push_back(t[size_t(i)].at(ch));
-          w.push_back(weight(i, ch));
-        }
-        const std::vector<double> held = hold_chain(v, w, bound);
-        for (int k = 0; k < N; ++k) t[size_t(start + k * stride[ch])].at(ch) = held[size_t(k)];
-      }
+    hold_channels(t, bound, [&](size_t i, int ch) { return weight(int(i), ch); });
   }
 }
 
@@ -644,7 +653,6 @@ void settle(std::vector<rgb>& t, double bound, const settling& look) {
   constexpr double off_share = 0.022, bend = 0.23;
   const double light_fall = bound / 5;
   const auto fixed = [](size_t i) { return reference_node(int(i)) || (i / 289 == i / 17 % 17 && i / 289 == i % 17); };
-  const auto lightness = [](const rgb& c) { return (std::max({c.r, c.g, c.b}) + std::min({c.r, c.g, c.b})) / 2; };
   const auto at = [&](const corners& k) {
     rgb out{0, 0, 0};
     for (int n = 0; n < 8; ++n) {
@@ -712,17 +720,7 @@ void settle(std::vector<rgb>& t, double bound, const settling& look) {
       t[i] = {t[i].r - down, t[i].g - down, t[i].b - down};
       t[up] = {t[up].r + lift, t[up].g + lift, t[up].b + lift};
     }
-    for (int ch = 0; ch < 3; ++ch)
-      for (size_t start = 0; start < size_t(cells); ++start) {
-        if ((start / stride[ch]) % N != 0) continue;
-        std::vector<double> v, w;
-        for (int k = 0; k < N; ++k) {
-          v.push_back(t[start + k * stride[ch]].at(ch));
-          w.push_back(fixed(start + k * stride[ch]) ? 1e9 : 1);
-        }
-        const std::vector<double> held = hold_chain(v, w, bound);
-        for (int k = 0; k < N; ++k) t[start + k * stride[ch]].at(ch) = held[size_t(k)];
-      }
+    hold_channels(t, bound, [&](size_t i, int) { return fixed(i) ? 1e9 : 1.0; });
     for (rgb& c : t) c = {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
   }
 }
