@@ -211,32 +211,28 @@ PF_Err transform_pixel(void* refcon, int32_t x, int32_t y, Pixel* in, Pixel* out
   return PF_Err_NONE;
 }
 
-// The engine's grader: the thread's slot, then one unsigned compare finds the pixel inside
-// its row.
+// This pixel's grade from the row its thread graded last, when that row holds it: one
+// unsigned compare.
+template <typename Pixel>
+inline bool take_from_row(const aex_thread_row& row, const Pixel* in, Pixel* out) {
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(in) - row.first;
+  if (offset >= row.bytes || offset % sizeof(Pixel) != 0) return false;
+  std::memcpy(out, row.out + offset, sizeof(Pixel));
+  return true;
+}
+
+// The engine's grader: the thread's slot, then the pixel inside its row.
 template <typename Pixel>
 PF_Err grade_pixel(void* refcon, int32_t, int32_t, Pixel* in, Pixel* out) {
   auto& job = *static_cast<aex_pixel_job*>(refcon);
   const uintptr_t key = this_thread_key();
-  if (const aex_thread_row& row = job.rows[0]; row.owner.load(std::memory_order_relaxed) == key) {
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(in) - row.first;
-    if (offset < row.bytes && offset % sizeof(Pixel) == 0) {
-      std::memcpy(out, row.out + offset, sizeof(Pixel));
-      return PF_Err_NONE;
-    }
-    return grade_new_row(job, key, in, out);
-  }
+  if (const aex_thread_row& row = job.rows[0]; row.owner.load(std::memory_order_relaxed) == key)
+    return take_from_row(row, in, out) ? PF_Err_NONE : grade_new_row(job, key, in, out);
   for (size_t i = home_slot(key), n = 0; n < slot_probes; ++n, i = (i + 1) & (thread_slots - 1)) {
     const aex_thread_row& row = job.rows[i];
     const uintptr_t owner = row.owner.load(std::memory_order_relaxed);
-    if (owner == key) {
-      const uintptr_t offset = reinterpret_cast<uintptr_t>(in) - row.first;
-      if (offset < row.bytes && offset % sizeof(Pixel) == 0) {
-        std::memcpy(out, row.out + offset, sizeof(Pixel));
-        return PF_Err_NONE;
-      }
-      break;
-    }
-    if (owner == 0) break;
+    if (owner == key && take_from_row(row, in, out)) return PF_Err_NONE;
+    if (owner == key || owner == 0) break;
   }
   return grade_new_row(job, key, in, out);
 }
