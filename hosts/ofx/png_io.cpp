@@ -193,22 +193,21 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
 
 namespace {
 
-// False with the reason in `error` when libpng or the stream fails.
-bool write_png_stream(std::FILE* file, const rgba_picture& picture, std::string& error) {
+// Empty, or the reason when libpng or the stream fails.
+std::string write_png_stream(std::FILE* file, const rgba_picture& picture) {
   std::string libpng_message;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &libpng_message, keep_error, ignore_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
-    return false;
+    return system_reason();
   }
   const bool deep = picture.bits == 16;
   const size_t row_samples = size_t(picture.width) * 4;
   std::vector<uint8_t> row(row_samples * (deep ? 2 : 1));
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error += ": " + (errno != 0 ? system_reason() : libpng_message);
-    return false;
+    return errno != 0 ? system_reason() : libpng_message;
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
@@ -231,7 +230,7 @@ bool write_png_stream(std::FILE* file, const rgba_picture& picture, std::string&
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -259,36 +258,30 @@ bool write_png(const std::string& path, const rgba_picture& picture, std::string
   if (temporary.size() >= sizeof unfinished) return false;
   std::copy(temporary.begin(), temporary.end(), unfinished);
   unfinished[temporary.size()] = '\0';
-  bool ok = false;
   errno = 0;
-  if (std::FILE* f = std::fopen(temporary.c_str(), "wbx")) {
-    ok = write_png_stream(f, picture, error);
-    if (ok) {
-      errno = 0;
-      ok = std::fflush(f) == 0 && std::ferror(f) == 0;
-    }
-    const int write_errno = errno;
+  std::FILE* f = std::fopen(temporary.c_str(), "wbx");
+  if (!f) {
+    error = "cannot create " + path + ": " + system_reason();
+  } else {
+    // The first failure is the one reported.
+    std::string reason = write_png_stream(f, picture);
+    errno = 0;
+    if (reason.empty() && (std::fflush(f) != 0 || std::ferror(f) != 0)) reason = system_reason();
     // A full disk may only show at close.
     errno = 0;
-    const bool closed = std::fclose(f) == 0;
-    if (ok && !closed) error += ": " + system_reason();
-    if (!ok && error == "cannot write " + path) {
-      errno = write_errno;
-      error += ": " + system_reason();
-    }
-    ok = ok && closed;
-    if (ok) {
+    if (std::fclose(f) != 0 && reason.empty()) reason = system_reason();
+    if (reason.empty()) {
       fs::rename(temporary, target, ec);
-      ok = !ec;
-      if (!ok) error += ": " + ec.message();
+      if (ec) reason = ec.message();
     }
-  } else {
-    error = "cannot create " + path + ": " + system_reason();
+    if (reason.empty())
+      error.clear();
+    else
+      error += ": " + reason;
   }
-  if (!ok) std::remove(temporary.c_str());
+  if (!error.empty()) std::remove(temporary.c_str());
   unfinished[0] = '\0';
-  if (ok) error.clear();
-  return ok;
+  return error.empty();
 }
 
 std::shared_ptr<image_buffer> to_image(const rgba_picture& picture) {
