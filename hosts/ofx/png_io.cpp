@@ -49,31 +49,39 @@ struct png_reader {
   explicit operator bool() const { return png && info; }
 };
 
-// Inflates every row once into a buffer of one row: a file cut short, or whose data do not
-// fill the picture its header announces, fails here, before memory for the whole picture is
-// asked for.
-bool data_fill_the_picture(std::FILE* file, std::string& error) {
+// Sets libpng's read structures up on the file, reads its header and hands them to `read`.
+// A libpng error inside `read` jumps back here and ends the read with its reason in `error`;
+// so `read` holds no objects of its own that need destroying.
+template <class Read>
+bool read_with_libpng(std::FILE* file, std::string& error, Read read) {
   png_reader reader;
   if (!reader) {
     error = "out of memory";
     return false;
   }
-  png_structp png = reader.png;
-  png_infop info = reader.info;
-  std::vector<png_byte> row;
-  if (setjmp(png_jmpbuf(png))) {
+  if (setjmp(png_jmpbuf(reader.png))) {
     error = read_failure(reader.message.c_str());
     return false;
   }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  row.resize(png_get_rowbytes(png, info));
-  const png_uint_32 height = png_get_image_height(png, info);
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row.data(), nullptr);
-  return true;
+  png_init_io(reader.png, file);
+  png_read_info(reader.png, reader.info);
+  return read(reader.png, reader.info);
+}
+
+// Inflates every row once into a buffer of one row: a file cut short, or whose data do not
+// fill the picture its header announces, fails here, before memory for the whole picture is
+// asked for.
+bool data_fill_the_picture(std::FILE* file, std::string& error) {
+  std::vector<png_byte> row;
+  return read_with_libpng(file, error, [&](png_structp png, png_infop info) {
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    row.resize(png_get_rowbytes(png, info));
+    const png_uint_32 height = png_get_image_height(png, info);
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row.data(), nullptr);
+    return true;
+  });
 }
 
 // The temporary file of the write in progress, for a signal handler to remove (removing a
@@ -140,35 +148,28 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
       error = "cannot read the file again";
       return false;
     }
-    png_reader reader;
-    if (!reader) {
-      error = "out of memory";
-      return false;
-    }
-    png_structp png = reader.png;
-    png_infop info = reader.info;
     std::vector<uint16_t> samples;
     std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-      error = read_failure(reader.message.c_str());
-      return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
-    png_set_swap(png);  // little-endian samples in memory
-    png_read_update_info(png, info);
-    const auto w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (w != img.width || h != img.height || png_get_rowbytes(png, info) != size_t(w) * 8) {
-      error = "damaged PNG";
-      return false;
-    }
-    samples.resize(size_t(w) * h * 4);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(samples.data() + size_t(y) * w * 4);
-    png_read_image(png, rows.data());
+    png_uint_32 w = 0, h = 0;
+    const bool read = read_with_libpng(file, error, [&](png_structp png, png_infop info) {
+      png_set_expand(png);
+      png_set_gray_to_rgb(png);
+      png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+      png_set_swap(png);  // little-endian samples in memory
+      png_read_update_info(png, info);
+      w = png_get_image_width(png, info);
+      h = png_get_image_height(png, info);
+      if (w != img.width || h != img.height || png_get_rowbytes(png, info) != size_t(w) * 8) {
+        error = "damaged PNG";
+        return false;
+      }
+      samples.resize(size_t(w) * h * 4);
+      rows.resize(h);
+      for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(samples.data() + size_t(y) * w * 4);
+      png_read_image(png, rows.data());
+      return true;
+    });
+    if (!read) return false;
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
     out.bits = 16;
