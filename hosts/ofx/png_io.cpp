@@ -49,31 +49,39 @@ struct png_reader {
   explicit operator bool() const { return png && info; }
 };
 
-// Inflates every row once into a buffer of one row: a file cut short, or whose data do not
-// fill the picture its header announces, fails here, before memory for the whole picture is
-// asked for.
-bool data_fill_the_picture(std::FILE* file, std::string& error) {
+// Sets libpng's read structures up on the file, reads its header and hands them to `read`.
+// A libpng error inside `read` jumps back here and ends the read with its reason in `error`;
+// so `read` holds no objects of its own that need destroying.
+template <class Read>
+bool read_with_libpng(std::FILE* file, std::string& error, Read read) {
   png_reader reader;
   if (!reader) {
     error = "out of memory";
     return false;
   }
-  png_structp png = reader.png;
-  png_infop info = reader.info;
-  std::vector<png_byte> row;
-  if (setjmp(png_jmpbuf(png))) {
+  if (setjmp(png_jmpbuf(reader.png))) {
     error = read_failure(reader.message.c_str());
     return false;
   }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  row.resize(png_get_rowbytes(png, info));
-  const png_uint_32 height = png_get_image_height(png, info);
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row.data(), nullptr);
-  return true;
+  png_init_io(reader.png, file);
+  png_read_info(reader.png, reader.info);
+  return read(reader.png, reader.info);
+}
+
+// Inflates every row once into a buffer of one row: a file cut short, or whose data do not
+// fill the picture its header announces, fails here, before memory for the whole picture is
+// asked for.
+bool data_fill_the_picture(std::FILE* file, std::string& error) {
+  std::vector<png_byte> row;
+  return read_with_libpng(file, error, [&](png_structp png, png_infop info) {
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    row.resize(png_get_rowbytes(png, info));
+    const png_uint_32 height = png_get_image_height(png, info);
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row.data(), nullptr);
+    return true;
+  });
 }
 
 // The temporary file of the write in progress, for a signal handler to remove (removing a
@@ -140,35 +148,28 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
       error = "cannot read the file again";
       return false;
     }
-    png_reader reader;
-    if (!reader) {
-      error = "out of memory";
-      return false;
-    }
-    png_structp png = reader.png;
-    png_infop info = reader.info;
     std::vector<uint16_t> samples;
     std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-      error = read_failure(reader.message.c_str());
-      return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
-    png_set_swap(png);  // little-endian samples in memory
-    png_read_update_info(png, info);
-    const auto w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (w != img.width || h != img.height || png_get_rowbytes(png, info) != size_t(w) * 8) {
-      error = "damaged PNG";
-      return false;
-    }
-    samples.resize(size_t(w) * h * 4);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(samples.data() + size_t(y) * w * 4);
-    png_read_image(png, rows.data());
+    png_uint_32 w = 0, h = 0;
+    const bool read = read_with_libpng(file, error, [&](png_structp png, png_infop info) {
+      png_set_expand(png);
+      png_set_gray_to_rgb(png);
+      png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+      png_set_swap(png);  // little-endian samples in memory
+      png_read_update_info(png, info);
+      w = png_get_image_width(png, info);
+      h = png_get_image_height(png, info);
+      if (w != img.width || h != img.height || png_get_rowbytes(png, info) != size_t(w) * 8) {
+        error = "damaged PNG";
+        return false;
+      }
+      samples.resize(size_t(w) * h * 4);
+      rows.resize(h);
+      for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(samples.data() + size_t(y) * w * 4);
+      png_read_image(png, rows.data());
+      return true;
+    });
+    if (!read) return false;
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
     out.bits = 16;
@@ -193,22 +194,21 @@ bool read_png(std::FILE* file, rgba_picture& out, std::string& error) {
 
 namespace {
 
-// False with the reason in `error` when libpng or the stream fails.
-bool write_png_stream(std::FILE* file, const rgba_picture& picture, std::string& error) {
+// Empty, or the reason when libpng or the stream fails.
+std::string write_png_stream(std::FILE* file, const rgba_picture& picture) {
   std::string libpng_message;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &libpng_message, keep_error, ignore_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
-    return false;
+    return system_reason();
   }
   const bool deep = picture.bits == 16;
   const size_t row_samples = size_t(picture.width) * 4;
   std::vector<uint8_t> row(row_samples * (deep ? 2 : 1));
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error += ": " + (errno != 0 ? system_reason() : libpng_message);
-    return false;
+    return errno != 0 ? system_reason() : libpng_message;
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
@@ -231,7 +231,7 @@ bool write_png_stream(std::FILE* file, const rgba_picture& picture, std::string&
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -259,36 +259,30 @@ bool write_png(const std::string& path, const rgba_picture& picture, std::string
   if (temporary.size() >= sizeof unfinished) return false;
   std::copy(temporary.begin(), temporary.end(), unfinished);
   unfinished[temporary.size()] = '\0';
-  bool ok = false;
   errno = 0;
-  if (std::FILE* f = std::fopen(temporary.c_str(), "wbx")) {
-    ok = write_png_stream(f, picture, error);
-    if (ok) {
-      errno = 0;
-      ok = std::fflush(f) == 0 && std::ferror(f) == 0;
-    }
-    const int write_errno = errno;
+  std::FILE* f = std::fopen(temporary.c_str(), "wbx");
+  if (!f) {
+    error = "cannot create " + path + ": " + system_reason();
+  } else {
+    // The first failure is the one reported.
+    std::string reason = write_png_stream(f, picture);
+    errno = 0;
+    if (reason.empty() && (std::fflush(f) != 0 || std::ferror(f) != 0)) reason = system_reason();
     // A full disk may only show at close.
     errno = 0;
-    const bool closed = std::fclose(f) == 0;
-    if (ok && !closed) error += ": " + system_reason();
-    if (!ok && error == "cannot write " + path) {
-      errno = write_errno;
-      error += ": " + system_reason();
-    }
-    ok = ok && closed;
-    if (ok) {
+    if (std::fclose(f) != 0 && reason.empty()) reason = system_reason();
+    if (reason.empty()) {
       fs::rename(temporary, target, ec);
-      ok = !ec;
-      if (!ok) error += ": " + ec.message();
+      if (ec) reason = ec.message();
     }
-  } else {
-    error = "cannot create " + path + ": " + system_reason();
+    if (reason.empty())
+      error.clear();
+    else
+      error += ": " + reason;
   }
-  if (!ok) std::remove(temporary.c_str());
+  if (!error.empty()) std::remove(temporary.c_str());
   unfinished[0] = '\0';
-  if (ok) error.clear();
-  return ok;
+  return error.empty();
 }
 
 std::shared_ptr<image_buffer> to_image(const rgba_picture& picture) {

@@ -65,6 +65,8 @@ struct options {
   uint32_t cube_size = 17;
   std::string lut3dl_file;
   bool help = false;
+
+  bool exports_lut() const { return !cube_file.empty() || !lut3dl_file.empty(); }
 };
 
 constexpr const char* usage =
@@ -144,9 +146,8 @@ bool parse(int argc, char** argv, options& o, std::string& error) {
     return false;
   }
   // With a LUT to export the pictures may be left out: then every argument is a setting.
-  const bool exporting = !o.cube_file.empty() || !o.lut3dl_file.empty();
   size_t first_setting = 0;
-  if (!exporting || (!positional.empty() && positional[0].find('=') == std::string::npos)) {
+  if (!o.exports_lut() || (!positional.empty() && positional[0].find('=') == std::string::npos)) {
     if (positional.size() < 2) {
       error = positional.empty() ? "INPUT.png and OUTPUT.png are missing" : "OUTPUT.png is missing";
       return false;
@@ -445,7 +446,7 @@ int run(const options& o) {
       return 2;
     }
   }
-  if ((!o.cube_file.empty() || !o.lut3dl_file.empty()) && !export_luts(o, *instance, blob)) {
+  if (o.exports_lut() && !export_luts(o, *instance, blob)) {
     host.destroy(instance);
     return 1;
   }
